@@ -68,16 +68,44 @@ class DownloadTest : public test::DataTest {
     rows.sort();
     return rows;
   }
+  // A second session on the account database: the back office at work beside the till.
+  Connection& BackOffice() {
+    if (!back_office_.isOpen()) {
+      QString error;
+      EXPECT_TRUE(back_office_.OpenServer(
+          {server().host, server().port, server().user, server().password}, databaseName(), &error))
+          << error.toStdString();
+    }
+    return back_office_;
+  }
+  void TearDown() override {
+    back_office_.Close();
+    DataTest::TearDown();
+  }
+  DownloadResult Download(int kind, bool with_promotions = true) {
+    return DownloadMasterData(dm, kind, with_promotions);
+  }
   int Count(const char* table) {
     return dm.conClient.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
         .toInt();
   }
+
+ private:
+  Connection back_office_{QStringLiteral("download_test_back_office"), Engine::Server};
 };
 
 TEST_F(DownloadTest, FullDownloadCopiesEverythingAndSetsEachCounterToTheServerMaximum) {
   Local(QStringLiteral(
       "INSERT INTO GoodsTemp VALUES ('OLD'); INSERT INTO JBGoods (GoodsNo) VALUES ('GONE')"));
-  DownloadMasterData(dm, kFullDownload, /*with_promotions=*/true);
+  DownloadResult result;
+  {
+    auto progress =
+        ui.ShowProgress(QStringLiteral("正在从服务器下载更新的基本资料,请稍候.........."));
+    result = DownloadMasterData(dm, kFullDownload, /*with_promotions=*/true, progress.get());
+  }
+  EXPECT_TRUE(result.finished);
+  EXPECT_TRUE(result.failures.empty());
+  EXPECT_TRUE(result.error.isEmpty());
 
   EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo, GoodsName, CGroupNo FROM JBGoods")),
             (QStringList{QStringLiteral("G1|衬衫甲|CG1"), QStringLiteral("G2|衬衫乙|CG1")}));
@@ -104,51 +132,133 @@ TEST_F(DownloadTest, FullDownloadCopiesEverythingAndSetsEachCounterToTheServerMa
   EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(DownloadTest, IncrementalAfterIncrementalFetchesOnlyTheRowsAtTheHighestCounter) {
-  DownloadMasterData(dm, kIncrementalDownload, true);
-  EXPECT_EQ(Count("JBGoods"), 2);
+TEST_F(DownloadTest, TheFirstIncrementalDownloadIntoAnEmptyFileGivesWhatAFullOneGives) {
+  // Groups no goods uses come only with a full download: here every group is used.
+  Server(
+      QStringLiteral("UPDATE JBGoods SET CGroupNo = 'CG2', SGroupNo = 'SG2' WHERE GoodsNo = 'G2'"));
+  // The first start of a till: every table empty, filled the fast way.
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  const QStringList tables = {QStringLiteral("JBStore"),        QStringLiteral("JBGoods"),
+                              QStringLiteral("JBClothBarCode"), QStringLiteral("JBCGroupDetail"),
+                              QStringLiteral("JBSGroupDetail"), QStringLiteral("QTShop"),
+                              QStringLiteral("QTCashier"),      QStringLiteral("QTCards")};
+  QMap<QString, QStringList> incremental;
+  for (const QString& table : tables) {
+    incremental[table] = Rows(QStringLiteral("SELECT * FROM %1").arg(table));
+    EXPECT_FALSE(incremental[table].isEmpty()) << table.toStdString();
+  }
+  EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo FROM GoodsTemp")),
+            (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
   EXPECT_EQ(Counter("JBGoods"), 7);
-  // Mark every local row: a row fetched again gets the server's name back.
+  // The goods' search index was rebuilt with the table.
+  EXPECT_EQ(dm.conClient
+                .Scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsFind WHERE JBGoodsFind MATCH "
+                                       "'\"衬衫乙\"'"))
+                .toInt(),
+            1);
+
+  ASSERT_TRUE(Download(kFullDownload).finished);
+  for (const QString& table : tables) {
+    EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM %1").arg(table)), incremental[table])
+        << table.toStdString();
+  }
+}
+
+TEST_F(DownloadTest, NothingChangedFetchesNothingAgainWhateverTheCountersLookLike) {
+  // The back office stamps everything with one number, as a bulk import does.
+  Server(QStringLiteral("UPDATE JBGoods SET DownlogNo = 7; UPDATE JBStore SET DownlogNo = 2"));
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  EXPECT_EQ(Counter("JBGoods"), 7);
+  // Mark every local row: a row fetched again gets the server's text back.
   Local(QStringLiteral(
       "UPDATE JBGoods SET GoodsName = 'local'; UPDATE JBStore SET StoreName = 'local';"
-      "UPDATE QTCashier SET CashierName = 'local'"));
-  DownloadMasterData(dm, kIncrementalDownload, true);
+      "UPDATE QTCashier SET CashierName = 'local'; UPDATE JBClothBarCode SET ColorNo = 'local'"));
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
   EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo, GoodsName FROM JBGoods")),
-            (QStringList{QStringLiteral("G1|local"), QStringLiteral("G2|衬衫乙")}));
-  EXPECT_EQ(Rows(QStringLiteral("SELECT StoreNo, StoreName FROM JBStore")),
-            (QStringList{QStringLiteral("S1|local"), QStringLiteral("S2|二号仓")}));
-  EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo FROM GoodsTemp")),
-            QStringList{QStringLiteral("G2")});
+            (QStringList{QStringLiteral("G1|local"), QStringLiteral("G2|local")}));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT StoreName FROM JBStore")),
+            (QStringList{QStringLiteral("local"), QStringLiteral("local")}));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT DISTINCT ColorNo FROM JBClothBarCode")),
+            QStringList{QStringLiteral("local")});
+  EXPECT_EQ(Count("GoodsTemp"), 0);
   EXPECT_EQ(Counter("JBGoods"), 7);
   EXPECT_EQ(Counter("QTCashier"), 4);
-  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(DownloadTest, ARowChangedLaterUnderTheSameCounterIsFetched) {
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  Local(QStringLiteral("UPDATE JBGoods SET GoodsName = 'local'"));
+
+  // A change committed after the last download, stamped with the number it already had.
+  Server(
+      QStringLiteral("UPDATE JBGoods SET GoodsName = '改名' WHERE GoodsNo = 'G2';"
+                     "UPDATE JBClothBarCode SET SizeNo = 'Z2' WHERE BarCode = 'B21'"));
+  // And one made by a transaction that began before the next download and commits only
+  // after it: that download cannot see it, the one after must still fetch it.
+  Connection& other = BackOffice();
+  other.Exec(QStringLiteral("BEGIN"));
+  other.Exec(
+      QStringLiteral("UPDATE JBGoods SET GoodsName = '后改', DownlogNo = 7 WHERE GoodsNo = 'G1'"));
+
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo, GoodsName FROM JBGoods")),
+            (QStringList{QStringLiteral("G1|local"), QStringLiteral("G2|改名")}));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT SizeNo FROM JBClothBarCode WHERE BarCode = 'B21'")),
+            QStringList{QStringLiteral("Z2")});
+
+  other.Exec(QStringLiteral("COMMIT"));
+  Local(QStringLiteral("UPDATE JBGoods SET GoodsName = 'local' WHERE GoodsNo = 'G2'"));
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo, GoodsName FROM JBGoods")),
+            (QStringList{QStringLiteral("G1|后改"), QStringLiteral("G2|local")}));
+  EXPECT_EQ(Counter("JBGoods"), 7);
+
+  // Once fetched, it is not fetched again.
+  Local(QStringLiteral("UPDATE JBGoods SET GoodsName = 'local'"));
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT DISTINCT GoodsName FROM JBGoods")),
+            QStringList{QStringLiteral("local")});
 }
 
 TEST_F(DownloadTest, AChangedGoodsBringsItsBarcodesAndGroupsAndUnchangedGoodsKeepTheirs) {
-  DownloadMasterData(dm, kIncrementalDownload, true);
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
   // G2 moves to the blue colour group and the second size group, gains a barcode and loses
-  // one; G1's barcode changes on the server without G1 being counted as changed.
+  // one; G1's barcode changes on the server without G1 being counted as changed. G1 still
+  // uses the groups G2 leaves.
   Server(QStringLiteral(
       "UPDATE JBGoods SET CGroupNo = 'CG2', SGroupNo = 'SG2', DownlogNo = 8 WHERE GoodsNo = 'G2';"
       "DELETE FROM JBClothBarCode WHERE BarCode = 'B21';"
       "INSERT INTO JBClothBarCode VALUES ('B22', 'G2', 'C2', 'Z2');"
       "UPDATE JBClothBarCode SET ColorNo = 'C2' WHERE BarCode = 'B11';"));
-  DownloadMasterData(dm, kIncrementalDownload, true);
+  const DownloadResult result = Download(kIncrementalDownload);
+  EXPECT_TRUE(result.finished);
+  EXPECT_TRUE(result.failures.empty());
   EXPECT_EQ(Rows(QStringLiteral("SELECT BarCode, GoodsNo, ColorNo FROM JBClothBarCode")),
             (QStringList{QStringLiteral("B11|G1|C1"), QStringLiteral("B12|G1|C1"),
                          QStringLiteral("B22|G2|C2")}));
   EXPECT_EQ(Rows(QStringLiteral("SELECT CGroupNo, ColorNo FROM JBCGroupDetail")),
-            QStringList{QStringLiteral("CG2|C2")});
-  EXPECT_EQ(Rows(QStringLiteral("SELECT SGroupNo, SizeNo FROM JBSGroupDetail")),
-            QStringList{QStringLiteral("SG2|Z2")});
+            (QStringList{QStringLiteral("CG1|C1"), QStringLiteral("CG2|C2")}));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT CGroupNo FROM JBCGroup")),
+            (QStringList{QStringLiteral("CG1"), QStringLiteral("CG2")}));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT SGroupNo, SizeNo FROM JBSGroupDetail")),
+      (QStringList{QStringLiteral("SG1|Z1"), QStringLiteral("SG1|Z2"), QStringLiteral("SG2|Z2")}));
   EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo, CGroupNo FROM JBGoods")),
             (QStringList{QStringLiteral("G1|CG1"), QStringLiteral("G2|CG2")}));
   EXPECT_EQ(Counter("JBGoods"), 8);
-  EXPECT_TRUE(ui.messages().empty());
+
+  // When the last goods leaves a group, the group goes.
+  Server(QStringLiteral(
+      "UPDATE JBGoods SET CGroupNo = 'CG2', SGroupNo = 'SG2', DownlogNo = 9 WHERE GoodsNo = 'G1'"));
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT CGroupNo, ColorNo FROM JBCGroupDetail")),
+            QStringList{QStringLiteral("CG2|C2")});
+  EXPECT_EQ(Rows(QStringLiteral("SELECT SGroupNo, SizeNo FROM JBSGroupDetail")),
+            QStringList{QStringLiteral("SG2|Z2")});
 }
 
 TEST_F(DownloadTest, AFailingGoodsInsertKeepsThePreviousGoodsAndTheDownloadGoesOn) {
-  DownloadMasterData(dm, kIncrementalDownload, true);
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
   // The till's file refuses one goods row; the shop table behind it changed as well.
   Local(
       QStringLiteral("CREATE TRIGGER refuse_g2 BEFORE INSERT ON JBGoods WHEN NEW.GoodsName = 'bad' "
@@ -157,13 +267,15 @@ TEST_F(DownloadTest, AFailingGoodsInsertKeepsThePreviousGoodsAndTheDownloadGoesO
       QStringLiteral("UPDATE JBGoods SET GoodsName = 'bad', DownlogNo = 9 WHERE GoodsNo = 'G2';"
                      "UPDATE JBGoods SET GoodsName = '新名', DownlogNo = 9 WHERE GoodsNo = 'G1';"
                      "UPDATE QTShop SET ShopName = '新店名', DownlogNo = 2;"));
-  DownloadMasterData(dm, kIncrementalDownload, true);
+  DownloadResult result = Download(kIncrementalDownload);
 
-  ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0].caption, QString());
-  EXPECT_EQ(ui.messages()[0].icon, MsgIcon::Error);
-  EXPECT_TRUE(ui.messages()[0].text.startsWith(QStringLiteral("下载表JBGoods出错！！原因：")));
-  EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("goods G2 refused")));
+  EXPECT_TRUE(result.finished);
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].table, QStringLiteral("JBGoods"));
+  EXPECT_TRUE(result.failures[0].reason.contains(QStringLiteral("goods G2 refused")));
+  EXPECT_TRUE(TableFailureText(result.failures[0])
+                  .startsWith(QStringLiteral("下载表JBGoods出错！！原因：")));
+  EXPECT_TRUE(ui.messages().empty());  // the data layer shows nothing itself
   // Both goods as they were: the deletes went back with the failed inserts.
   EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo, GoodsName FROM JBGoods")),
             (QStringList{QStringLiteral("G1|衬衫甲"), QStringLiteral("G2|衬衫乙")}));
@@ -173,22 +285,45 @@ TEST_F(DownloadTest, AFailingGoodsInsertKeepsThePreviousGoodsAndTheDownloadGoesO
   EXPECT_EQ(Counter("QTShop"), 2);
 
   dm.conClient.Exec(QStringLiteral("DROP TRIGGER refuse_g2"));
-  ui.clear();
-  DownloadMasterData(dm, kIncrementalDownload, true);
-  EXPECT_TRUE(ui.messages().empty());
+  result = Download(kIncrementalDownload);
+  EXPECT_TRUE(result.failures.empty());
   EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo, GoodsName FROM JBGoods")),
             (QStringList{QStringLiteral("G1|新名"), QStringLiteral("G2|bad")}));
   EXPECT_EQ(Counter("JBGoods"), 9);
+}
+
+TEST_F(DownloadTest, AServerThatDropsMidDownloadIsNamedWithTheDriversReasonOnOneLine) {
+  ASSERT_TRUE(Download(kIncrementalDownload).finished);
+  Server(QStringLiteral("UPDATE JBGoods SET DownlogNo = 8 WHERE GoodsNo = 'G2'"));
+  // The colour groups read as a view that ends the reading session, as a server going down
+  // while the goods' groups are fetched.
+  Server(
+      QStringLiteral("ALTER TABLE JBCGroup RENAME TO JBCGroupData;"
+                     "CREATE VIEW JBCGroup AS SELECT d.* FROM JBCGroupData d "
+                     "WHERE pg_terminate_backend(pg_backend_pid())"));
+  const DownloadResult result = Download(kIncrementalDownload);
+  EXPECT_FALSE(result.finished);
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].table, QStringLiteral("JBCGroup"));
+  const QString reason = result.failures[0].reason;
+  EXPECT_FALSE(reason.trimmed().isEmpty());
+  EXPECT_FALSE(reason.contains(QLatin1Char('\n')) || reason.contains(QLatin1Char('\r')))
+      << reason.toStdString();
+  EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+  // The tables before it are written, the ones after it untouched.
+  EXPECT_EQ(Counter("JBGoods"), 7);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT GoodsNo FROM GoodsTemp")),
+            QStringList{QStringLiteral("G2")});
 }
 
 TEST_F(DownloadTest, PromotionTablesAreReplacedOnlyWhenAsked) {
   Local(
       QStringLiteral("INSERT INTO QTCXOrder (ORderNo) VALUES ('LOCAL');"
                      "INSERT INTO QTCXOrderDetail (OrderNo, GoodsNo) VALUES ('LOCAL', 'G9')"));
-  DownloadMasterData(dm, kIncrementalDownload, /*with_promotions=*/false);
+  Download(kIncrementalDownload, /*with_promotions=*/false);
   EXPECT_EQ(Rows(QStringLiteral("SELECT ORderNo FROM QTCXOrder")),
             QStringList{QStringLiteral("LOCAL")});
-  DownloadMasterData(dm, kIncrementalDownload, /*with_promotions=*/true);
+  Download(kIncrementalDownload, /*with_promotions=*/true);
   EXPECT_EQ(Rows(QStringLiteral("SELECT ORderNo FROM QTCXOrder")),
             QStringList{QStringLiteral("X1")});
   EXPECT_EQ(Rows(QStringLiteral("SELECT OrderNo, GoodsNo FROM QTCXOrderDetail")),
@@ -197,35 +332,39 @@ TEST_F(DownloadTest, PromotionTablesAreReplacedOnlyWhenAsked) {
 
 TEST_F(DownloadTest, AnErrorOutsideTheGuardedStepsEndsTheDownload) {
   Server(QStringLiteral("DROP TABLE JBColor"));
-  EXPECT_THROW(DownloadMasterData(dm, kIncrementalDownload, true), DbError);
+  const DownloadResult result = Download(kIncrementalDownload);
+  EXPECT_FALSE(result.finished);
+  EXPECT_TRUE(result.error.contains(QStringLiteral("jbcolor"))) << result.error.toStdString();
   EXPECT_EQ(Count("JBGoods"), 0);  // comes after JBColor
   EXPECT_EQ(Count("JBStore"), 2);
-  EXPECT_FALSE(ui.progressOpen());
+  // The server connection is usable afterwards: the reading transaction was closed.
+  EXPECT_EQ(dm.conServer.Scalar(QStringLiteral("SELECT COUNT(*) FROM JBStore")).toInt(), 2);
 }
 
-TEST_F(DownloadTest, TheThreadDownloadsOnItsOwnConnectionsAndClearsTheFlagHoweverItEnds) {
-  QTThread* thread = QTThread::Start(dm);
-  EXPECT_TRUE(session.DownloadRunning);
-  ASSERT_TRUE(thread->wait(60000));
-  EXPECT_FALSE(session.DownloadRunning);
+TEST_F(DownloadTest, TheThreadDownloadsOnItsOwnConnectionsAndLeavesItsResult) {
+  {
+    QTThread thread(dm);
+    thread.start();
+    ASSERT_TRUE(thread.wait(60000));
+    EXPECT_TRUE(thread.result().finished);
+    EXPECT_TRUE(thread.result().error.isEmpty());
+  }
   EXPECT_EQ(Count("JBGoods"), 2);
   EXPECT_EQ(Count("QTCXOrder"), 1);
   EXPECT_TRUE(ui.progressTexts().isEmpty());  // no window of its own
   EXPECT_TRUE(ui.messages().empty());
 
   Server(QStringLiteral("DROP TABLE JBColor"));
-  thread = QTThread::Start(dm);
-  ASSERT_TRUE(thread->wait(60000));
-  EXPECT_FALSE(session.DownloadRunning);
-  ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_TRUE(ui.messages()[0].text.startsWith(QStringLiteral("线程下载表'出错！！原因：")))
-      << ui.messages()[0].text.toStdString();
-  EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("jbcolor")));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTThread thread(dm);
+  thread.start();
+  ASSERT_TRUE(thread.wait(60000));
+  EXPECT_FALSE(thread.result().finished);
+  EXPECT_TRUE(thread.result().error.contains(QStringLiteral("jbcolor")));
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(DownloadTest, ClearLocalDataEmptiesTheTablesAndResetsTheSettingsFile) {
-  DownloadMasterData(dm, kFullDownload, true);
+  Download(kFullDownload);
   const QString ini = session.IniFile;
   struct Key {
     const char* section;
@@ -247,14 +386,16 @@ TEST_F(DownloadTest, ClearLocalDataEmptiesTheTablesAndResetsTheSettingsFile) {
   }
   Local(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo) VALUES ('unsent')"));
   const int bills = Count("QTBill");
+  const QString till = dm.TillId();
 
-  ASSERT_TRUE(ClearLocalData(dm));
+  ASSERT_NO_THROW(ClearLocalData(dm));
   for (const char* table : {"JBGoods", "JBClothBarCode", "JBCGroup", "QTShop", "QTCashier",
                             "QTCashierRight", "QTCXOrder", "QTSaleOrder", "QTSysSet", "JBStore"}) {
     EXPECT_EQ(Count(table), 0) << table;
   }
   EXPECT_EQ(Count("JBOrgan"), 1);
   EXPECT_EQ(Count("QTBill"), bills);
+  EXPECT_EQ(dm.TillId(), till);  // the till stays the same till
   EXPECT_EQ(dm.conClient.Scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM DownLog")).toInt(), 0);
   for (const Key& k : keys) {
     EXPECT_EQ(ReadIniString(ini, QLatin1String(k.section), QLatin1String(k.key)),
@@ -265,19 +406,28 @@ TEST_F(DownloadTest, ClearLocalDataEmptiesTheTablesAndResetsTheSettingsFile) {
 }
 
 TEST_F(DownloadTest, AFailedClearChangesNothingAndSaysWhy) {
-  DownloadMasterData(dm, kFullDownload, true);
+  Download(kFullDownload);
   WriteIniString(session.IniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo"),
                  QStringLiteral("01"));
   Local(
       QStringLiteral("CREATE TRIGGER keep_shop BEFORE DELETE ON QTShop "
                      "BEGIN SELECT RAISE(ABORT, 'shop is kept'); END"));
-  EXPECT_FALSE(ClearLocalData(dm));
-  EXPECT_EQ(ui.last(), QStringLiteral("|清空数据错误，错误原因：shop is kept"));
-  EXPECT_EQ(ui.messages().back().icon, MsgIcon::Information);
+  try {
+    ClearLocalData(dm);
+    ADD_FAILURE() << "cleared";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("shop is kept"));
+  }
   EXPECT_EQ(Count("JBGoods"), 2);
   EXPECT_EQ(Counter("JBGoods"), 7);
   EXPECT_EQ(ReadIniString(session.IniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo")),
             QStringLiteral("01"));
+
+  // Nor does a clear while the background download runs.
+  dm.conClient.Exec(QStringLiteral("DROP TRIGGER keep_shop"));
+  session.DownloadRunning = true;
+  EXPECT_THROW(ClearLocalData(dm), Error);
+  EXPECT_EQ(Count("JBGoods"), 2);
 }
 
 }  // namespace
