@@ -101,7 +101,8 @@ void BM_SaveOrder(benchmark::State& state) {
     std::vector<OrderLine> lines;
     ++i;
     MakeOrder(QStringLiteral("XB%1%2").arg(run).arg(i, 6, 10, QLatin1Char('0')), 20, i, h, lines);
-    latencies.Time([&] { saved += SaveOrder(till.dm, till.ui, h, lines, true) ? 1 : 0; });
+    latencies.Time(
+        [&] { saved += SaveOrder(till.dm, till.ui, h, lines, true) == SaveStatus::Saved ? 1 : 0; });
   }
   latencies.Report(state);
   state.counters["saved"] = saved;

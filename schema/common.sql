@@ -310,7 +310,10 @@ CREATE TABLE QTSaleOrder (
   Card1Amount NUMERIC(18,4) DEFAULT 0,
   BackAmount NUMERIC(18,4) DEFAULT 0,
   TotalFlag INTEGER DEFAULT 0,
-  Memo VARCHAR(200)
+  Memo VARCHAR(200),
+  -- A digest of the order's content, made by the till when it saves the order: an upload or a
+  -- second try tells the same order from another of the same number by it.
+  Fingerprint VARCHAR(40)
 );
 -- The sales list and the return picker select by day.
 CREATE INDEX ix_qtsaleorder_orderdate ON QTSaleOrder(OrderDate);

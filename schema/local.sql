@@ -83,7 +83,8 @@ CREATE TABLE QTHalSaleOrder (
   Card1Amount DOUBLE PRECISION DEFAULT 0,
   BackAmount DOUBLE PRECISION DEFAULT 0,
   TotalFlag INTEGER DEFAULT 0,
-  Memo VARCHAR(200)
+  Memo VARCHAR(200),
+  Fingerprint VARCHAR(40)
 );
 
 CREATE TABLE QTHalSaleOrderDetail (
@@ -158,10 +159,21 @@ INSERT INTO FuncKeySet (FunName, FuncMemo, KeyString, NewKeyString, Memo) VALUES
 -- server commits and removed when the cash is added to the shift. A row left behind by a
 -- program that died in between is settled later: its cash is added when the server holds the
 -- order, and dropped when it does not.
+-- Fingerprint is that of the attempt sent: while the row is there, the attempt's fate is in
+-- doubt, and the next save of the order asks the server for it first.
 CREATE TABLE QTShiftPending (
   OrderNo VARCHAR(30) NOT NULL PRIMARY KEY,
   ShiftNo VARCHAR(30),
-  Amount DOUBLE PRECISION DEFAULT 0
+  Amount DOUBLE PRECISION DEFAULT 0,
+  Fingerprint VARCHAR(40)
+);
+
+-- Sales saved in this file after an attempt at the same order on the server lost its answer:
+-- the attempt's fingerprint. The upload hands it to the server, which undoes the attempt if it
+-- landed, so the customer is charged once, for the order as it was finally paid.
+CREATE TABLE IF NOT EXISTS QTSaveInDoubt (
+  OrderNo VARCHAR(30) NOT NULL PRIMARY KEY,
+  Fingerprint VARCHAR(40)
 );
 
 -- Cash taken at this till for stored-value top-ups, by the shift it went into. The top-up

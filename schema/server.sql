@@ -356,7 +356,9 @@ BEGIN
   EXECUTE format('GRANT UPDATE ON QTCards TO %I', login);
   -- Top-ups are numbered under a table lock, which PostgreSQL grants to writers only.
   EXECUTE format('GRANT UPDATE ON QTAddCardAmount TO %I', login);
-  EXECUTE format('GRANT INSERT ON QTCardShortfall TO %I', login);
+  EXECUTE format('GRANT INSERT ON QTCardShortfall, QTSaleOrderCard, QTStockRefusal, '
+                 'QTOrderRenumber TO %I', login);
+  EXECUTE format('GRANT INSERT, UPDATE ON QTReturnRefusal TO %I', login);
   EXECUTE format('GRANT UPDATE (IsRegist, RegistTill) ON QTShop TO %I', login);
   EXECUTE format('GRANT UPDATE (Password) ON QTCashier TO %I', login);
   EXECUTE format('GRANT UPDATE (SalesType, SBeginDate, SEndDate, SalesQty, FinishSaleQty) '
@@ -368,51 +370,241 @@ $$;
 REVOKE ALL ON FUNCTION quilmo_grant_till(TEXT) FROM PUBLIC;
 
 
+-- The stored-value debit and the points of every saved sale with a card, as the save took them,
+-- so that an attempt replaced by the till's later version of the same order can be undone
+-- exactly.
+CREATE TABLE QTSaleOrderCard (
+  OrderNo VARCHAR(30) NOT NULL PRIMARY KEY,
+  CardsCode VARCHAR(30),
+  Points DOUBLE PRECISION DEFAULT 0,
+  Debit NUMERIC(18,4) DEFAULT 0
+);
+
+-- Returns made offline that the upload found beyond what is left of their sale (another till
+-- returned the same goods meanwhile, or the sale is not on the server). The return stays in
+-- the till's file and is tried again at every upload; this row tells the back office.
+CREATE TABLE QTReturnRefusal (
+  OrderNo VARCHAR(30) NOT NULL PRIMARY KEY,
+  SoldOrderNo VARCHAR(30),
+  Message VARCHAR(200),
+  UploadDate TIMESTAMP
+);
+
+-- Sales made offline whose stock posting was refused at the upload (the stock would turn
+-- negative): the sale happened and is stored, TotalFlag stays 0, and the back office posts it.
+CREATE TABLE QTStockRefusal (
+  OrderNo VARCHAR(30) NOT NULL PRIMARY KEY,
+  GoodsName VARCHAR(50),
+  UploadDate TIMESTAMP
+);
+
+-- Sales an upload stored under a new number because the server held another sale of the
+-- number the till had given it (a till whose file was made anew numbers the day again).
+CREATE TABLE QTOrderRenumber (
+  OrderNo VARCHAR(30) NOT NULL PRIMARY KEY,
+  OrigOrderNo VARCHAR(30),
+  UploadDate TIMESTAMP
+);
+
+-- What the save of a return checks: every return line points to its sale by the memo
+-- "退：" and the sale's number.
+CREATE INDEX ix_qtsaleorderdetail_returnmemo ON QTSaleOrderDetail(Memo) WHERE Quantity < 0;
+
+-- Undoes a stored order completely: its card's totals, points and stored-value debit, the
+-- promotion quantities it counted, its stock posting, and the order itself. Only the till's
+-- save calls it, for an earlier attempt at the same order whose answer never reached the till
+-- and which the till has since replaced (the customer paid the later version). It runs with
+-- its owner's rights and no till may call it: a till's login may not delete sales or write
+-- stock itself, so the undo is reachable only through the save of the replacing version,
+-- which runs with its owner's rights for that reason.
+CREATE OR REPLACE FUNCTION quilmo_undo_order(p_order_no VARCHAR)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SECURITY DEFINER SET search_path = public, pg_temp
+AS $$
+DECLARE
+  o QTSaleOrder;
+  e QTSaleOrderCard;
+BEGIN
+  SELECT * INTO o FROM QTSaleOrder x WHERE x.OrderNo = p_order_no FOR UPDATE;
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
+  -- The card before the stock, as a save takes them.
+  IF coalesce(o.CardCode, '') <> '' THEN
+    PERFORM pg_advisory_xact_lock(hashtext('QTCards.DownLogNo'));
+    SELECT * INTO e FROM QTSaleOrderCard x WHERE x.OrderNo = p_order_no;
+    UPDATE QTCards c
+       SET TotalSaleAmount = coalesce(c.TotalSaleAmount, 0) - coalesce(o.RealAmount, 0),
+           TotalSaleCount = coalesce(c.TotalSaleCount, 0) - 1,
+           PointTotal = round((coalesce(c.PointTotal, 0) - coalesce(e.Points, 0))::NUMERIC, 2),
+           Amount = coalesce(c.Amount, 0) + coalesce(e.Debit, 0),
+           DownLogNo = (SELECT coalesce(max(x.DownLogNo), 0) + 1 FROM QTCards x)
+     WHERE c.CardsCode = o.CardCode;
+    DELETE FROM QTSaleOrderCard x WHERE x.OrderNo = p_order_no;
+    DELETE FROM QTCardShortfall x WHERE x.OrderNo = p_order_no;
+  END IF;
+  IF coalesce(o.TotalFlag, 0) = 1 THEN
+    UPDATE CKCurrStoreCS s
+       SET Quantity = coalesce(s.Quantity, 0) + l.Qty
+      FROM quilmo_sale_stock_lines(p_order_no) l
+     WHERE s.StoreNo = coalesce(o.StoreNo, '') AND s.GoodsNo = l.GoodsNo
+       AND s.ColorNo = l.ColorNo AND s.SizeNo = l.SizeNo;
+  END IF;
+  UPDATE JBGoods g
+     SET FinishSaleQty = coalesce(g.FinishSaleQty, 0) - s.Qty
+    FROM (SELECT d.GoodsNo, sum(coalesce(d.Quantity, 0)) AS Qty
+            FROM QTSaleOrderDetail d
+           WHERE d.OrderNo = p_order_no AND d.PriceFlag = 1
+           GROUP BY d.GoodsNo) s
+   WHERE g.GoodsNo = s.GoodsNo AND g.SalesType IN (2, 3);
+  DELETE FROM QTStockRefusal x WHERE x.OrderNo = p_order_no;
+  DELETE FROM QTSaleOrderDetail d WHERE d.OrderNo = p_order_no;
+  DELETE FROM QTSaleOrder x WHERE x.OrderNo = p_order_no;
+END;
+$$;
+REVOKE ALL ON FUNCTION quilmo_undo_order(VARCHAR) FROM PUBLIC;
+
+-- Why a stored order's returns take more than is left of a sale they point to, or NULL when
+-- they do not. Checked in the save's transaction after the order's lines are in, under a lock
+-- per sold order held to the commit, so two tills returning the same goods at once are
+-- checked one after the other and the second sees the first's return.
+CREATE OR REPLACE FUNCTION quilmo_return_excess(p_order_no VARCHAR)
+RETURNS TEXT
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  v_sold RECORD;
+  v_over RECORD;
+BEGIN
+  FOR v_sold IN
+    SELECT DISTINCT d.Memo, btrim(substr(d.Memo, 3)) AS SoldNo
+      FROM QTSaleOrderDetail d
+     WHERE d.OrderNo = p_order_no AND d.Quantity < 0 AND d.Memo LIKE '退：%'
+     ORDER BY 2
+  LOOP
+    PERFORM pg_advisory_xact_lock(hashtext('QTReturn:' || v_sold.SoldNo));
+    IF NOT EXISTS (SELECT 1 FROM QTSaleOrder o WHERE o.OrderNo = v_sold.SoldNo) THEN
+      RETURN format('原销售单[%s]不在服务器上，不能退货！', v_sold.SoldNo);
+    END IF;
+    -- Colour and size as the stock posting counts them: none is ''.
+    SELECT r.GoodsNo, coalesce(s.Sold, 0) - r.Others AS LeftQty, g.GoodsName
+      INTO v_over
+      FROM (SELECT d.GoodsNo, coalesce(d.ColorNo, '') AS ColorNo, coalesce(d.SizeNo, '') AS SizeNo,
+                   -sum(d.Quantity) AS Returned,
+                   coalesce(-sum(d.Quantity) FILTER (WHERE d.OrderNo <> p_order_no), 0) AS Others
+              FROM QTSaleOrderDetail d
+             WHERE d.Memo = v_sold.Memo AND d.Quantity < 0
+               AND EXISTS (SELECT 1 FROM QTSaleOrderDetail t
+                            WHERE t.OrderNo = p_order_no AND t.Memo = v_sold.Memo
+                              AND t.Quantity < 0 AND t.GoodsNo IS NOT DISTINCT FROM d.GoodsNo
+                              AND coalesce(t.ColorNo, '') = coalesce(d.ColorNo, '')
+                              AND coalesce(t.SizeNo, '') = coalesce(d.SizeNo, ''))
+             GROUP BY d.GoodsNo, coalesce(d.ColorNo, ''), coalesce(d.SizeNo, '')) r
+      LEFT JOIN (SELECT d.GoodsNo, coalesce(d.ColorNo, '') AS ColorNo,
+                        coalesce(d.SizeNo, '') AS SizeNo, sum(d.Quantity) AS Sold
+                   FROM QTSaleOrderDetail d
+                  WHERE d.OrderNo = v_sold.SoldNo AND d.Quantity > 0
+                  GROUP BY d.GoodsNo, coalesce(d.ColorNo, ''), coalesce(d.SizeNo, '')) s
+        ON s.GoodsNo IS NOT DISTINCT FROM r.GoodsNo AND s.ColorNo = r.ColorNo
+       AND s.SizeNo = r.SizeNo
+      LEFT JOIN JBGoods g ON g.GoodsNo = r.GoodsNo
+     WHERE r.Returned > coalesce(s.Sold, 0) + 1e-9
+     LIMIT 1;
+    IF FOUND THEN
+      RETURN format('销售单[%s]的商品[%s]只剩%s件可退！', v_sold.SoldNo,
+                    coalesce(nullif(v_over.GoodsName, ''), v_over.GoodsNo),
+                    round(greatest(v_over.LeftQty, 0)::NUMERIC, 4)::FLOAT8);
+    END IF;
+  END LOOP;
+  RETURN NULL;
+END;
+$$;
+
 -- Stores one sale order in one statement, so that saving or uploading it costs the till one
 -- round trip: the header and its lines (given as JSON objects with the tables' column names),
 -- the card's sales total, sale count, points (worked out by the till from the order) and
 -- stored-value balance, the quantities sold at the goods' own promotion prices, and, when
 -- p_post_stock is set, the stock posting P_QTDaySale_Total. A call is one transaction.
---   Result 0: stored.
+-- The order's Fingerprint (a digest of its content, made by the till) tells the same order
+-- from another of the same number.
+--   Result 0: stored. CardAmount and CardPoints are the card's balance and points after it.
 --   Result 1: P_QTDaySale_Total refused the sale (stock would turn negative); GoodsName names
 --             the goods and nothing at all was written.
---   Result 2: p_only_new was set and the server already holds an order of that number (an
---             upload interrupted after its commit); nothing was written.
+--   Result 2: p_only_new was set and the server already holds this order (same fingerprint,
+--             or an order stored before orders had one); nothing was written.
 --   Result 3: the card's balance does not cover the order's CardAmount; nothing was written.
+--   Result 4: p_only_new was set and the server holds another order of this number (its
+--             fingerprint differs); nothing was written.
+--   Result 5: a return line takes more than is left of its sale; Detail says which and how
+--             much is left; nothing of the order was written (an upload records the refusal
+--             in QTReturnRefusal).
+--   Result 6: an upload, stored, but the stock posting refused it (GoodsName): the order
+--             waits in QTStockRefusal with TotalFlag 0 for the back office.
+-- p_replaces is the fingerprint of an earlier attempt at this order whose answer never
+-- reached the till; when the server holds that attempt, it is undone in this transaction and
+-- the order stored in its place, so the customer is charged once, for what was finally sold.
+-- p_renumbered_from, when given, is the number the till first gave the order (see
+-- QTOrderRenumber).
 -- The stored-value payment is taken in one conditional statement, only when the balance covers
 -- it, so two tills paying from one card at once can never take more than it holds: the second
 -- waits for the first's row lock and then sees the lower balance. A sale made offline and now
--- uploaded (p_uploaded) happened already and is never refused: the balance gives what it holds,
--- down to zero, and what it did not cover is written to QTCardShortfall for the back office.
+-- uploaded (p_uploaded) happened already and is never refused for its card: the balance gives
+-- what it holds, down to zero, and what it did not cover is written to QTCardShortfall for the
+-- back office.
 -- A changed card gets the next DownLogNo under a lock held to the commit, so card changes
 -- commit in DownLogNo order and a till that has downloaded up to some number never misses a
 -- change committed later with a smaller one.
 CREATE OR REPLACE FUNCTION quilmo_save_order(p_header JSON, p_lines JSON,
                                              p_points DOUBLE PRECISION, p_check_man VARCHAR,
                                              p_post_stock BOOLEAN, p_only_new BOOLEAN,
-                                             p_uploaded BOOLEAN,
-                                             OUT Result INTEGER, OUT GoodsName VARCHAR)
+                                             p_uploaded BOOLEAN, p_replaces VARCHAR,
+                                             p_renumbered_from VARCHAR,
+                                             OUT Result INTEGER, OUT GoodsName VARCHAR,
+                                             OUT Detail VARCHAR, OUT CardAmount NUMERIC,
+                                             OUT CardPoints DOUBLE PRECISION)
 LANGUAGE plpgsql VOLATILE
+SECURITY DEFINER SET search_path = public, pg_temp
 AS $$
+#variable_conflict use_column
 DECLARE
   h QTSaleOrder;
   v_post RECORD;
   v_debit NUMERIC(18,4);
   v_balance NUMERIC(18,4);
+  v_stored VARCHAR;
+  v_replace BOOLEAN := false;
+  v_excess TEXT;
 BEGIN
   h := json_populate_record(NULL::QTSaleOrder, p_header);
   Result := 0;
   GoodsName := '';
-  -- Held to the commit: quilmo_order_stored waits for a save of the same order in flight.
+  Detail := '';
+  -- Held to the commit: quilmo_order_fingerprint waits for a save of the same order in flight.
   PERFORM pg_advisory_xact_lock(hashtext('QTSaleOrder:' || h.OrderNo));
-  IF p_only_new AND EXISTS (SELECT 1 FROM QTSaleOrder o WHERE o.OrderNo = h.OrderNo) THEN
-    Result := 2;
-    RETURN;
+  SELECT o.Fingerprint INTO v_stored FROM QTSaleOrder o WHERE o.OrderNo = h.OrderNo;
+  IF FOUND THEN
+    IF p_replaces IS NOT NULL AND v_stored = p_replaces
+       AND v_stored IS DISTINCT FROM h.Fingerprint THEN
+      v_replace := true;
+    ELSIF p_only_new THEN
+      Result := CASE WHEN v_stored IS NULL OR h.Fingerprint IS NULL
+                       OR v_stored = h.Fingerprint THEN 2 ELSE 4 END;
+      RETURN;
+    END IF;
   END IF;
   BEGIN
+    IF v_replace THEN
+      PERFORM quilmo_undo_order(h.OrderNo);
+    END IF;
     INSERT INTO QTSaleOrder SELECT h.*;
     INSERT INTO QTSaleOrderDetail
       SELECT * FROM json_populate_recordset(NULL::QTSaleOrderDetail, p_lines);
+    v_excess := quilmo_return_excess(h.OrderNo);
+    IF v_excess IS NOT NULL THEN
+      Detail := v_excess;
+      RAISE EXCEPTION USING ERRCODE = 'QT003';
+    END IF;
     IF coalesce(h.CardCode, '') <> '' THEN
       -- Taken before the card's row, by every save alike, so two saves never wait on each other
       -- the other way round.
@@ -436,10 +628,13 @@ BEGIN
              Amount = coalesce(c.Amount, 0) - v_debit,
              DownLogNo = (SELECT coalesce(max(x.DownLogNo), 0) + 1 FROM QTCards x)
        WHERE c.CardsCode = h.CardCode
-         AND (v_debit <= 0 OR coalesce(c.Amount, 0) >= v_debit);
+         AND (v_debit <= 0 OR coalesce(c.Amount, 0) >= v_debit)
+      RETURNING c.Amount, c.PointTotal INTO CardAmount, CardPoints;
       IF NOT FOUND AND v_debit > 0 THEN
         RAISE EXCEPTION USING ERRCODE = 'QT002';
       END IF;
+      INSERT INTO QTSaleOrderCard (OrderNo, CardsCode, Points, Debit)
+      VALUES (h.OrderNo, h.CardCode, coalesce(p_points, 0), v_debit);
     END IF;
     UPDATE JBGoods g
        SET FinishSaleQty = coalesce(g.FinishSaleQty, 0) + s.Qty
@@ -452,8 +647,19 @@ BEGIN
       SELECT * INTO v_post FROM P_QTDaySale_Total(p_check_man, h.OrderNo);
       IF v_post.ReturnMsg = 1 AND coalesce(v_post.GoodsName, '') <> '' THEN
         GoodsName := v_post.GoodsName;
-        RAISE EXCEPTION USING ERRCODE = 'QT001';
+        IF p_uploaded THEN
+          -- The sale happened: it is kept, and its posting is the back office's.
+          INSERT INTO QTStockRefusal (OrderNo, GoodsName, UploadDate)
+          VALUES (h.OrderNo, v_post.GoodsName, LOCALTIMESTAMP(0));
+          Result := 6;
+        ELSE
+          RAISE EXCEPTION USING ERRCODE = 'QT001';
+        END IF;
       END IF;
+    END IF;
+    IF p_renumbered_from IS NOT NULL THEN
+      INSERT INTO QTOrderRenumber (OrderNo, OrigOrderNo, UploadDate)
+      VALUES (h.OrderNo, p_renumbered_from, LOCALTIMESTAMP(0));
     END IF;
   EXCEPTION
     WHEN SQLSTATE 'QT001' THEN
@@ -461,18 +667,63 @@ BEGIN
       Result := 1;
     WHEN SQLSTATE 'QT002' THEN
       Result := 3;
+    WHEN SQLSTATE 'QT003' THEN
+      Result := 5;
+      CardAmount := NULL;
+      CardPoints := NULL;
   END;
+  IF Result = 5 AND p_uploaded THEN
+    INSERT INTO QTReturnRefusal AS r (OrderNo, SoldOrderNo, Message, UploadDate)
+    SELECT h.OrderNo, btrim(substr(d.Memo, 3)), left(Detail, 200), LOCALTIMESTAMP(0)
+      FROM json_populate_recordset(NULL::QTSaleOrderDetail, p_lines) d
+     WHERE d.Quantity < 0 AND d.Memo LIKE '退：%'
+     LIMIT 1
+    ON CONFLICT (OrderNo) DO UPDATE
+      SET Message = EXCLUDED.Message, UploadDate = EXCLUDED.UploadDate;
+  END IF;
 END;
 $$;
 
--- Whether the server holds an order, once no save of it is still in flight: a till that died
--- while its save was on the way asks this before it decides what its shift record is owed.
-CREATE OR REPLACE FUNCTION quilmo_order_stored(p_order_no VARCHAR)
-RETURNS BOOLEAN
+-- The fingerprint of the order the server holds under a number, once no save of it is still in
+-- flight: NULL when there is none, '' for an order stored before orders had one. A till whose
+-- save lost its answer asks this before it saves the order again.
+CREATE OR REPLACE FUNCTION quilmo_order_fingerprint(p_order_no VARCHAR)
+RETURNS VARCHAR
 LANGUAGE plpgsql VOLATILE
 AS $$
+DECLARE
+  v VARCHAR;
 BEGIN
   PERFORM pg_advisory_xact_lock(hashtext('QTSaleOrder:' || p_order_no));
-  RETURN EXISTS (SELECT 1 FROM QTSaleOrder o WHERE o.OrderNo = p_order_no);
+  SELECT coalesce(o.Fingerprint, '') INTO v FROM QTSaleOrder o WHERE o.OrderNo = p_order_no;
+  RETURN v;
 END;
 $$;
+
+-- The highest sequence number of the day the server holds for numbers beginning with
+-- p_prefix and followed by exactly p_digits digits (0 for none): a till whose file was made
+-- anew numbers on from there, never reusing a number of its shop and day.
+CREATE OR REPLACE FUNCTION quilmo_last_bill_line(p_table TEXT, p_prefix TEXT, p_digits INTEGER)
+RETURNS BIGINT
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  v BIGINT;
+BEGIN
+  IF p_table = 'QTSaleOrder' THEN
+    SELECT max(substr(o.OrderNo, length(p_prefix) + 1)::BIGINT) INTO v FROM QTSaleOrder o
+     WHERE o.OrderNo LIKE replace(replace(replace(p_prefix, '\', '\\'), '%', '\%'), '_', '\_')
+                          || '%'
+       AND length(o.OrderNo) = length(p_prefix) + p_digits
+       AND substr(o.OrderNo, length(p_prefix) + 1) ~ '^[0-9]+$';
+  ELSIF p_table = 'QTOnOverOrder' THEN
+    SELECT max(substr(o.OrderNo, length(p_prefix) + 1)::BIGINT) INTO v FROM QTOnOverOrder o
+     WHERE o.OrderNo LIKE replace(replace(replace(p_prefix, '\', '\\'), '%', '\%'), '_', '\_')
+                          || '%'
+       AND length(o.OrderNo) = length(p_prefix) + p_digits
+       AND substr(o.OrderNo, length(p_prefix) + 1) ~ '^[0-9]+$';
+  END IF;
+  RETURN coalesce(v, 0);
+END;
+$$;
+

@@ -2,6 +2,7 @@
 
 #include "app/server_connection.h"
 #include "data/download.h"
+#include "sale/upload_sales.h"
 
 namespace quilmo {
 
@@ -125,6 +126,10 @@ MainStatus MainStatusOf(const AppContext& app) {
   status.cashier = QStringLiteral("收银员：") + joined(s.CashierCode, s.CashierName);
   status.date = QStringLiteral("日期：") + app.clock.Now().toString(QStringLiteral("yyyy-MM-dd"));
   if (s.DownloadRunning) status.download = QStringLiteral("正在后台下载资料……");
+  if (const int waiting = WaitingSales(app.dm); waiting > 0) {
+    status.waiting =
+        QStringLiteral("待上传销售：") + QString::number(waiting) + QStringLiteral(" 笔");
+  }
   return status;
 }
 

@@ -84,6 +84,7 @@ struct MainStatus {
   QString cashier;   // code and name of the cashier logged in
   QString date;      // the till's date
   QString download;  // empty unless the background download is running
+  QString waiting;  // "待上传销售：N 笔" while sales made offline wait for the upload, else empty
 };
 MainStatus MainStatusOf(const AppContext& app);
 

@@ -8,6 +8,7 @@
 
 #include "base/ini_file.h"
 #include "base/password_scramble.h"
+#include "sale/upload_sales.h"
 
 namespace quilmo {
 namespace {
@@ -263,6 +264,9 @@ bool SwitchMode(AppContext& app) {
     return false;
   }
   app.session.IsOnline = true;
+  // Sales made offline go up as soon as the server is back, so the back office and the cards'
+  // balances do not wait for the shift close.
+  if (WaitingSales(app.dm) > 0) RunReported(app.ui, [&] { UploadSales(app.dm, app.ui); });
   return true;
 }
 

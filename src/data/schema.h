@@ -14,5 +14,8 @@ QString SchemaText(const QString& file);  // e.g. "common.sql", "demo/seed.sql"
 void CreateAccountSchema(const Connection& server);
 // Tables and supplied rows of the till's local file.
 void CreateLocalSchema(const Connection& local);
+// Brings a local file made by an earlier version up to the tables and columns this one writes
+// (each added only where it is missing), in one transaction.
+void UpgradeLocalSchema(const Connection& local);
 
 }  // namespace quilmo

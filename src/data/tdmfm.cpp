@@ -4,7 +4,10 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QUuid>
+#include <algorithm>
 #include <vector>
+
+#include "data/schema.h"
 
 namespace quilmo {
 
@@ -29,6 +32,11 @@ void TDMFM::OpenLocalDatabase(const QString& path) {
   QString error;
   if (!conClient.OpenLocal(path, &error)) {
     throw LocalDatabaseError(LocalDatabaseError::Kind::Unusable, error);
+  }
+  try {
+    UpgradeLocalSchema(conClient);
+  } catch (const DbError& e) {
+    throw LocalDatabaseError(LocalDatabaseError::Kind::Unusable, e.message());
   }
 }
 
@@ -55,28 +63,72 @@ QDateTime TDMFM::ServerNow() {
   return conServer.Scalar(QStringLiteral("SELECT LOCALTIMESTAMP(0) AS ServerTime")).toDateTime();
 }
 
+qint64 TDMFM::ServerBillLine(const QString& bill_name, const QString& prefix, int digits) {
+  // Only the two numbered tables, and only while the server can be asked.
+  const QString table = bill_name == QLatin1StringView("SaleOrder") ? QStringLiteral("QTSaleOrder")
+                        : bill_name == QLatin1StringView("OnOverOrder")
+                            ? QStringLiteral("QTOnOverOrder")
+                            : QString();
+  if (table.isEmpty() || !session_.IsOnline || !conServer.isOpen()) return 0;
+  try {
+    return conServer
+        .Scalar(QStringLiteral("SELECT quilmo_last_bill_line(:Table, :Prefix, :Digits)"),
+                {{QStringLiteral(":Table"), table},
+                 {QStringLiteral(":Prefix"), prefix},
+                 {QStringLiteral(":Digits"), digits}})
+        .toLongLong();
+  } catch (const DbError&) {
+    // Numbering goes on from the file; an upload that meets a number taken stores the sale
+    // under a new one.
+    return 0;
+  }
+}
+
 QString TDMFM::NextBillNo(const QString& bill_name) {
+  constexpr int kDigits = 5;
+  const QDate today = clock_.Now().date();
+  auto read = [&](QDate& bill_date, qint64& line, QString& prefix) {
+    QSqlQuery q = conClient.Query(
+        QStringLiteral("SELECT BillDate, BillLine, PreNo FROM QTBill WHERE BillName = :BillName"),
+        {{QStringLiteral(":BillName"), bill_name}});
+    if (!q.next()) return false;
+    bill_date = ToDateTime(q.value(0)).date();
+    line = q.value(1).toLongLong();
+    prefix = q.value(2).toString();
+    return true;
+  };
+  auto day_prefix = [&](const QString& prefix, const QDate& day) {
+    return prefix + session_.ShopCode + day.toString(QStringLiteral("yyyyMMdd"));
+  };
+  // The first number of a day (and every number of a file made anew) starts after the highest
+  // one the server holds for this shop and day: a till whose file was made again must not
+  // give its sales numbers of sales already uploaded. Asked before the file's write lock is
+  // taken, so a slow server never holds up another program on the file.
+  qint64 server_line = 0;
+  {
+    QDate bill_date;
+    qint64 line = 0;
+    QString prefix;
+    if (!read(bill_date, line, prefix)) return {};
+    if (!bill_date.isValid() || today > bill_date) {
+      server_line = ServerBillLine(bill_name, day_prefix(prefix, today), kDigits);
+    }
+  }
   // The write lock is taken before the read, so two programs on one file never hand out
   // the same number.
   Transaction tx(conClient, /*immediate=*/true);
-  QSqlQuery q = conClient.Query(
-      QStringLiteral("SELECT BillDate, BillLine, PreNo FROM QTBill WHERE BillName = :BillName"),
-      {{QStringLiteral(":BillName"), bill_name}});
-  if (!q.next()) return {};
-  QDate bill_date = ToDateTime(q.value(0)).date();
-  qint64 line = q.value(1).toLongLong();
-  const QString prefix = q.value(2).toString();
-  q.finish();
-
-  const QDate today = clock_.Now().date();
+  QDate bill_date;
+  qint64 line = 0;
+  QString prefix;
+  if (!read(bill_date, line, prefix)) return {};
   if (!bill_date.isValid() || today > bill_date) {
     bill_date = today;
     line = 1;
   }
+  line = std::max(line, server_line + 1);
   QString digits = QString::number(line);
-  if (digits.size() < 5) digits = QString(5 - digits.size(), QLatin1Char('0')) + digits;
-  const QString number =
-      prefix + session_.ShopCode + bill_date.toString(QStringLiteral("yyyyMMdd")) + digits;
+  if (digits.size() < kDigits) digits = QString(kDigits - digits.size(), QLatin1Char('0')) + digits;
+  const QString number = day_prefix(prefix, bill_date) + digits;
 
   conClient.Exec(QStringLiteral("UPDATE QTBill SET BillDate = :BillDate, BillLine = :BillLine "
                                 "WHERE BillName = :BillName"),

@@ -79,7 +79,9 @@ class TDMFM {
   QDateTime ServerNow();
 
   // The next bill number of a kind ("SaleOrder", "OnOverOrder"): prefix + shop code +
-  // yyyyMMdd + a daily line of at least five digits. Always local. Empty for an unknown kind.
+  // yyyyMMdd + a daily line of at least five digits, counted in the local file. The first
+  // number of a day (a file made anew included) comes after the highest of that shop and day
+  // the server holds, when online. Empty for an unknown kind.
   QString NextBillNo(const QString& bill_name);
 
   // Switches a server connection to another database of the same server.
@@ -101,6 +103,9 @@ class TDMFM {
   int CopyRows(bool on_server, const QString& insert_text, QSqlQuery& source);
 
  private:
+  // The highest daily line the server holds for numbers of this kind and prefix (0 when
+  // offline or when the server cannot say).
+  qint64 ServerBillLine(const QString& bill_name, const QString& prefix, int digits);
   PosSession& session_;
   const Clock& clock_;
   QString till_id_;

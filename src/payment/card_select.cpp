@@ -9,6 +9,7 @@
 #include "data/rights.h"
 #include "data/values_apart.h"
 #include "payment/card_balance.h"
+#include "sale/order_saving.h"
 #include "sale/promotions.h"
 #include "sale/shift_record.h"
 
@@ -354,10 +355,8 @@ CardAction TopUpCard(CardContext& cards, const Order& order) {
   cards.ui.ShowNoticeBox(QStringLiteral("冲值成功！冲值单号：") + done.AddCardNo);
   PrintTopUpSlip(cards, order.CardsCode, amount, done);
   try {
-    cards.dm.conClient.Exec(QStringLiteral("UPDATE QTCards SET Amount = ROUND(COALESCE(Amount, "
-                                           "0) + :Amount, 4) WHERE CardsCode = :CardsCode"),
-                            {{QStringLiteral(":Amount"), QVariant::fromValue(amount)},
-                             {QStringLiteral(":CardsCode"), order.CardsCode}});
+    // The copy takes the server's balance, which holds what other tills paid meanwhile.
+    FollowServerCard(cards.dm.conClient, order.CardsCode, done.NewBalance, std::nullopt);
   } catch (const Error& e) {
     ShowLocalCopyStale(cards, QStringLiteral("储值卡已冲值"), e.message());
   }

@@ -255,7 +255,7 @@ CheckoutFlow::OkResult CheckoutFlow::Confirm() {
   h.BackAmount = change;
   if (order_.CardType == 2) cash_part_ = h.CashAmount;
 
-  bool stored = false;
+  SaveStatus stored = SaveStatus::Failed;
   try {
     h.OrderDate = pay_.dm.ServerNow();
     stored = SaveOrder(pay_.dm, pay_.ui, h, LinesOf(order_.lines), true, pay_.save_hook);
@@ -263,7 +263,10 @@ CheckoutFlow::OkResult CheckoutFlow::Confirm() {
     pay_.ui.MessageBox(QString(), QStringLiteral("保存单据错误！原因：") + e.message(),
                        MsgIcon::Error, MsgButtons::Ok);
   }
-  if (!stored) {
+  // The server holds the sale and the cashier was told what of the till's own part failed;
+  // the checkout stays open, and OK again settles it without charging anything twice.
+  if (stored == SaveStatus::ServerOnly) return OkResult::Failed;
+  if (stored == SaveStatus::Failed) {
     pay_.ui.ShowErrorBox(QStringLiteral("保存单据失败！"));
     const PosSession& session = pay_.session();
     if (session.IsOnline && pay_.server_lost && !pay_.dm.ServerAlive(pay_.dm.conServer)) {

@@ -28,6 +28,7 @@ std::span<const FieldDef<OrderHeader>> OrderHeader::Fields() {
       Column("BackAmount", &H::BackAmount),
       Column("TotalFlag", &H::TotalFlag),
       Column("Memo", &H::Memo),
+      Column("Fingerprint", &H::Fingerprint),
   };
   return kFields;
 }

@@ -37,6 +37,8 @@ struct OrderHeader {
   Money BackAmount;
   int TotalFlag = 0;
   QString Memo;
+  // The digest of the order's content the save made (OrderFingerprint); empty until saved.
+  QString Fingerprint;
 
   static std::span<const FieldDef<OrderHeader>> Fields();
 };

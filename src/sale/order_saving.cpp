@@ -1,5 +1,6 @@
 #include "sale/order_saving.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,9 +98,14 @@ void StoreLocally(TDMFM& dm, const OrderHeader& header, const std::vector<OrderL
     AddToShiftAmount(local, header.OnOverOrderNo, QStringLiteral("SaleAmount"), true,
                      header.CashAmount);
     // An earlier attempt at this order on the server that ended in doubt (the server was lost
-    // on the way) must not add its cash too: this save has.
-    local.ExecKept(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo = :OrderNo"),
-                   {{QStringLiteral(":OrderNo"), header.OrderNo}});
+    // on the way) must not add its cash too: this save has. Whether that attempt landed is
+    // still unknown: the upload tells the server which attempt to undo if it did.
+    const QVariantMap key{{QStringLiteral(":OrderNo"), header.OrderNo}};
+    local.ExecKept(QStringLiteral("INSERT OR REPLACE INTO QTSaveInDoubt (OrderNo, Fingerprint) "
+                                  "SELECT OrderNo, Fingerprint FROM QTShiftPending "
+                                  "WHERE OrderNo = :OrderNo AND COALESCE(Fingerprint, '') <> ''"),
+                   key);
+    local.ExecKept(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo = :OrderNo"), key);
   }
   Step(hook, "local-before-commit");
   tx.Commit();
@@ -117,30 +123,56 @@ void ApplyShiftAmount(TDMFM& dm, const QString& order_no, const QString& shift_n
   tx.Commit();
 }
 
-SaveOutcome StoreOnServer(TDMFM& dm, const OrderHeader& header, const std::vector<OrderLine>& lines,
-                          const SaveRequest& request, double points, const SaveStepHook& hook) {
+// The attempt at an order whose fate is in doubt: its fingerprint (empty when there is none)
+// and the cash it would bring the shift.
+struct DoubtfulAttempt {
+  bool exists = false;  // a pending row (an attempt from before fingerprints has none)
+  QString fingerprint;
+  QVariant amount;
+};
+
+DoubtfulAttempt AttemptInDoubt(const Connection& local, const QString& order_no) {
+  const QSqlRecord row = local.FirstRow(
+      QStringLiteral("SELECT Fingerprint, Amount FROM QTShiftPending WHERE OrderNo = :OrderNo"),
+      {{QStringLiteral(":OrderNo"), order_no}});
+  if (row.isEmpty()) return {};
+  return {true, row.value(0).toString(), row.value(1)};
+}
+
+SaveResult StoreOnServer(TDMFM& dm, const OrderHeader& header, const std::vector<OrderLine>& lines,
+                         const SaveRequest& request, double points, const SaveStepHook& hook) {
   const PosSession& session = dm.session();
   const Connection& local = dm.conClient;
-  // A pending row of an earlier attempt at this order, which ended in doubt (the server was
-  // lost on the way), is the same cash: this attempt settles it.
-  bool retrying = false;
+  QString replaces = request.replaces;
+  DoubtfulAttempt doubt;
   if (request.add_to_shift) {
-    retrying = !local
-                    .FirstRow(QStringLiteral("SELECT OrderNo FROM QTShiftPending WHERE OrderNo = "
-                                             ":OrderNo"),
-                              {{QStringLiteral(":OrderNo"), header.OrderNo}})
-                    .isEmpty();
+    // A pending row of an earlier attempt at this order, which ended in doubt (the server was
+    // lost on the way, or the till's own part failed after the commit), is the same cash: this
+    // attempt settles it, and replaces that attempt on the server if it landed.
+    doubt = AttemptInDoubt(local, header.OrderNo);
+    if (replaces.isEmpty()) replaces = doubt.fingerprint;
     local.ExecKept(QStringLiteral("INSERT OR REPLACE INTO QTShiftPending (OrderNo, ShiftNo, "
-                                  "Amount) VALUES (:OrderNo, :ShiftNo, :Amount)"),
+                                  "Amount, Fingerprint) VALUES (:OrderNo, :ShiftNo, :Amount, "
+                                  ":Fingerprint)"),
                    {{QStringLiteral(":OrderNo"), header.OrderNo},
                     {QStringLiteral(":ShiftNo"), header.OnOverOrderNo},
-                    {QStringLiteral(":Amount"), QVariant::fromValue(header.CashAmount)}});
+                    {QStringLiteral(":Amount"), QVariant::fromValue(header.CashAmount)},
+                    {QStringLiteral(":Fingerprint"), header.Fingerprint}});
     Step(hook, "pending-written");
   }
   auto drop_pending = [&] {
     if (!request.add_to_shift) return;
-    local.ExecKept(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo = :OrderNo"),
-                   {{QStringLiteral(":OrderNo"), header.OrderNo}});
+    // The attempt refused is not the one in doubt: that one stays in doubt, with its cash.
+    if (doubt.fingerprint.isEmpty()) {
+      local.ExecKept(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo = :OrderNo"),
+                     {{QStringLiteral(":OrderNo"), header.OrderNo}});
+    } else {
+      local.ExecKept(QStringLiteral("UPDATE QTShiftPending SET Fingerprint = :Fingerprint, "
+                                    "Amount = :Amount WHERE OrderNo = :OrderNo"),
+                     {{QStringLiteral(":OrderNo"), header.OrderNo},
+                      {QStringLiteral(":Fingerprint"), doubt.fingerprint},
+                      {QStringLiteral(":Amount"), doubt.amount}});
+    }
   };
 
   QJsonArray line_rows;
@@ -149,46 +181,135 @@ SaveOutcome StoreOnServer(TDMFM& dm, const OrderHeader& header, const std::vecto
   try {
     Step(hook, "server-sending");
     answer = dm.conServer.FirstRow(
-        QStringLiteral("SELECT Result, GoodsName FROM quilmo_save_order(:Header, :Lines, :Points, "
-                       ":CheckMan, :PostStock, :OnlyNew, :Uploaded)"),
+        QStringLiteral("SELECT Result, GoodsName, Detail, CardAmount, CardPoints FROM "
+                       "quilmo_save_order(:Header, :Lines, :Points, :CheckMan, :PostStock, "
+                       ":OnlyNew, :Uploaded, :Replaces, :RenumberedFrom)"),
         {{QStringLiteral(":Header"), Json(RowJson(header))},
          {QStringLiteral(":Lines"), Json(line_rows)},
          {QStringLiteral(":Points"), points},
          {QStringLiteral(":CheckMan"), session.CashierName},
          {QStringLiteral(":PostStock"), session.XSTotal},
          {QStringLiteral(":OnlyNew"), request.only_new},
-         {QStringLiteral(":Uploaded"), request.uploaded}});
+         {QStringLiteral(":Uploaded"), request.uploaded},
+         {QStringLiteral(":Replaces"), replaces.isEmpty() ? QVariant() : QVariant(replaces)},
+         {QStringLiteral(":RenumberedFrom"),
+          request.renumbered_from.isEmpty() ? QVariant() : QVariant(request.renumbered_from)}});
   } catch (const DbError& e) {
     // A statement the server refused has rolled back. When the server is gone instead, the
-    // commit may or may not have happened: the pending row stays for the settling.
+    // commit may or may not have happened: the pending row stays, in doubt, for the settling
+    // and for the next attempt.
     if (dm.ServerAlive(dm.conServer)) drop_pending();
     throw SaveError(e.message());
   }
   Step(hook, "server-committed");
   const int result = answer.value(0).toInt();
-  if (result == 1) {
-    drop_pending();
-    CheckDaySaleTotal(answer.value(1).toString());
+  switch (result) {
+    case 1:
+      drop_pending();
+      CheckDaySaleTotal(answer.value(1).toString());
+      break;
+    case 3:
+      drop_pending();
+      throw SaveError(BalanceShortText());
+    case 4:
+      drop_pending();
+      if (!request.add_to_shift) return {SaveOutcome::NumberTaken, {}};
+      throw SaveError(QStringLiteral("单据号[") + header.OrderNo + QStringLiteral("]已存在！"));
+    case 5:
+      drop_pending();
+      throw SaveError(answer.value(2).toString());
+    default:
+      break;
   }
-  if (result == 3) {
-    drop_pending();
-    throw SaveError(BalanceShortText());
-  }
-  if (result == 2 && request.add_to_shift && !retrying) {
-    // Not an earlier attempt of ours: another order has this number.
+  if (result == 2 && request.add_to_shift && !doubt.exists) {
+    // No attempt of this till was in doubt: the order was saved and settled before, and a
+    // second save of it is refused, never counted twice.
     drop_pending();
     throw SaveError(QStringLiteral("单据号[") + header.OrderNo + QStringLiteral("]已存在！"));
   }
-  // An order the server already holds was stored by an earlier attempt whose answer was lost
-  // with the server; its cash is still pending, and is added now, once.
-  if (request.add_to_shift) {
-    ApplyShiftAmount(dm, header.OrderNo, header.OnOverOrderNo, header.CashAmount);
-    Step(hook, "shift-applied");
+  // Stored now, or by an earlier attempt of this very order whose answer was lost: its cash
+  // is still pending and is added now, once, with the card's copy following the server.
+  try {
+    // A program working on the server alone (the admin tool, a load test) keeps no copy.
+    if (!header.CardCode.isEmpty() && !answer.isNull(3) && local.isOpen()) {
+      FollowServerCard(local, header.CardCode, Money::FromVariant(answer.value(3)),
+                       answer.value(4).toDouble());
+    }
+    if (request.add_to_shift) {
+      ApplyShiftAmount(dm, header.OrderNo, header.OnOverOrderNo, header.CashAmount);
+      Step(hook, "shift-applied");
+    }
+  } catch (const DbError& e) {
+    throw ServerSavedError(QStringLiteral("单据[") + header.OrderNo +
+                           QStringLiteral("]已保存到服务器，但本机记录失败：") + e.message() +
+                           QStringLiteral("\r\n请再按确定完成。"));
   }
-  return result == 2 ? SaveOutcome::AlreadyStored : SaveOutcome::Saved;
+  if (result == 2) return {SaveOutcome::AlreadyStored, {}};
+  if (result == 6) return {SaveOutcome::StoredUnposted, answer.value(1).toString()};
+  return {SaveOutcome::Saved, {}};
 }
 
 }  // namespace
+
+QString OrderFingerprint(const OrderHeader& h, const std::vector<OrderLine>& lines) {
+  // Units separated by control characters no stored text holds (they are stripped on the way
+  // in), so no two different orders write the same text.
+  QString text;
+  const QChar field(0x1f);
+  const QChar record(0x1e);
+  auto add = [&](const QString& value) { text += value + field; };
+  auto money = [&](Money value) { add(value.ToString(Money::kDecimals)); };
+  add(h.StoreNo);
+  add(h.ShopNo);
+  add(h.CashierNo);
+  add(h.EmployeeNo);
+  add(h.OnOverOrderNo);
+  add(h.OrderDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  add(h.CardCode);
+  add(QString::number(h.Discount, 'f', 4));
+  for (Money m : {h.Amount, h.RealAmount, h.AdjustAmount, h.CashAmount, h.CardAmount,
+                  h.BankCardAmount, h.Card1Amount, h.BackAmount}) {
+    money(m);
+  }
+  add(h.BankCardNo);
+  add(h.Memo);
+  std::vector<const OrderLine*> sorted;
+  for (const OrderLine& line : lines) sorted.push_back(&line);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const OrderLine* a, const OrderLine* b) {
+    return a->SerialNo < b->SerialNo;
+  });
+  for (const OrderLine* line : sorted) {
+    text += record;
+    add(QString::number(line->SerialNo));
+    add(line->GoodsNo);
+    add(line->ColorNo);
+    add(line->SizeNo);
+    add(QString::number(line->Quantity, 'f', 4));
+    money(line->OrigPrice);
+    money(line->Price);
+    add(QString::number(line->Discount, 'f', 4));
+    money(line->Amount);
+    add(line->Memo);
+    add(QString::number(line->PriceFlag));
+    add(line->CXOrderNo);
+  }
+  return QString::fromLatin1(
+      QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+void FollowServerCard(const Connection& local, const QString& cards_code, Money server_balance,
+                      std::optional<double> server_points) {
+  QString sql = QStringLiteral(
+      "UPDATE QTCards SET Amount = ROUND(:Balance - (SELECT COALESCE(SUM(CardAmount), 0) FROM "
+      "QTSaleOrder WHERE CardCode = :CardsCode), 4)");
+  QVariantMap params{{QStringLiteral(":Balance"), QVariant::fromValue(server_balance)},
+                     {QStringLiteral(":CardsCode"), cards_code}};
+  if (server_points) {
+    sql += QStringLiteral(", PointTotal = ROUND(:Points, 2)");
+    params.insert(QStringLiteral(":Points"), *server_points);
+  }
+  local.ExecKept(sql + QStringLiteral(" WHERE CardsCode = :CardsCode"), params);
+}
 
 QString OrderMismatch(const OrderHeader& h, const std::vector<OrderLine>& lines) {
   Money sum;
@@ -319,17 +440,20 @@ void AddToShiftAmount(const Connection& local, const QString& shift_no, const QS
                   {QStringLiteral(":OrderNo"), shift_no}});
 }
 
-SaveOutcome StoreOrder(TDMFM& dm, const OrderHeader& header, const std::vector<OrderLine>& lines,
-                       const SaveRequest& request, const SaveStepHook& hook) {
+SaveResult StoreOrder(TDMFM& dm, const OrderHeader& header, const std::vector<OrderLine>& lines,
+                      const SaveRequest& request, const SaveStepHook& hook) {
   if (!request.uploaded) {
     const QString mismatch = OrderMismatch(header, lines);
     if (!mismatch.isEmpty()) throw SaveError(mismatch);
   }
+  // An order saved before orders had a fingerprint gets one from what it holds.
+  OrderHeader stored = header;
+  if (stored.Fingerprint.isEmpty()) stored.Fingerprint = OrderFingerprint(header, lines);
   const double points = header.CardCode.isEmpty() ? 0 : OrderPoints(header, lines, dm.session());
   try {
-    if (request.on_server) return StoreOnServer(dm, header, lines, request, points, hook);
-    StoreLocally(dm, header, lines, request, points, hook);
-    return SaveOutcome::Saved;
+    if (request.on_server) return StoreOnServer(dm, stored, lines, request, points, hook);
+    StoreLocally(dm, stored, lines, request, points, hook);
+    return {SaveOutcome::Saved, {}};
   } catch (const SaveError&) {
     throw;
   } catch (const DbError& e) {
@@ -337,20 +461,28 @@ SaveOutcome StoreOrder(TDMFM& dm, const OrderHeader& header, const std::vector<O
   }
 }
 
-bool SaveOrder(TDMFM& dm, Ui& ui, const OrderHeader& header, const std::vector<OrderLine>& lines,
-               bool add_to_shift, const SaveStepHook& hook) {
+SaveStatus SaveOrder(TDMFM& dm, Ui& ui, const OrderHeader& header,
+                     const std::vector<OrderLine>& lines, bool add_to_shift,
+                     const SaveStepHook& hook) {
   SaveRequest request;
   request.on_server = dm.session().IsOnline;
   request.add_to_shift = add_to_shift;
   // A second try of an order whose first try reached the server is not stored twice.
   request.only_new = request.on_server;
+  // Every attempt is a new fingerprint (the time it was paid is part of it): a lost attempt is
+  // told from this one and replaced by it.
+  OrderHeader attempt = header;
+  attempt.Fingerprint = OrderFingerprint(header, lines);
   try {
-    StoreOrder(dm, header, lines, request, hook);
-    return true;
+    StoreOrder(dm, attempt, lines, request, hook);
+    return SaveStatus::Saved;
+  } catch (const ServerSavedError& e) {
+    ui.MessageBox(QString(), e.message(), MsgIcon::Warning, MsgButtons::Ok);
+    return SaveStatus::ServerOnly;
   } catch (const Error& e) {
     ui.MessageBox(QString(), QStringLiteral("保存单据错误！原因：") + e.message(), MsgIcon::Error,
                   MsgButtons::Ok);
-    return false;
+    return SaveStatus::Failed;
   }
 }
 
@@ -373,14 +505,21 @@ int SettlePendingShiftAmounts(TDMFM& dm, bool final) {
   int settled = 0;
   try {
     const QList<QSqlRecord> pending = dm.conClient.Rows(
-        QStringLiteral("SELECT OrderNo, ShiftNo, Amount FROM QTShiftPending ORDER BY OrderNo"));
+        QStringLiteral("SELECT OrderNo, ShiftNo, Amount, Fingerprint FROM QTShiftPending "
+                       "ORDER BY OrderNo"));
     for (const QSqlRecord& row : pending) {
       const QString order_no = row.value(0).toString();
-      const bool stored = dm.conServer
-                              .FirstRow(QStringLiteral("SELECT quilmo_order_stored(:OrderNo)"),
-                                        {{QStringLiteral(":OrderNo"), order_no}})
-                              .value(0)
-                              .toBool();
+      const QString attempt = row.value(3).toString();
+      const QVariant held =
+          dm.conServer
+              .FirstRow(QStringLiteral("SELECT quilmo_order_fingerprint(:OrderNo)"),
+                        {{QStringLiteral(":OrderNo"), order_no}})
+              .value(0);
+      // The cash is owed when the server holds this attempt (or an order from before orders
+      // had a fingerprint); another order of the number is not this till's cash.
+      const QString held_fingerprint = held.toString();
+      const bool stored = !held.isNull() && (attempt.isEmpty() || held_fingerprint.isEmpty() ||
+                                             held_fingerprint == attempt);
       if (stored) {
         ApplyShiftAmount(dm, order_no, row.value(1).toString(), Money::FromVariant(row.value(2)));
         ++settled;

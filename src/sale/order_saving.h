@@ -66,6 +66,13 @@ double OrderPoints(const OrderHeader& header, const std::vector<OrderLine>& line
 // an order that breaks one of these never reaches the books.
 QString OrderMismatch(const OrderHeader& header, const std::vector<OrderLine>& lines);
 
+// A digest of what an order is: its shop, cashier, time, card, amounts and payment parts and
+// every line (goods, colour, size, quantity, price, discount, amount, memo, price kind). Two
+// orders of one number with the same fingerprint are the same order; an order saved again with
+// anything changed (a line, a payment part, the time it was finally paid) has another. 40 hex
+// digits.
+QString OrderFingerprint(const OrderHeader& header, const std::vector<OrderLine>& lines);
+
 // Where and how an order is stored.
 struct SaveRequest {
   bool on_server = false;    // the account database; else the local file
@@ -73,13 +80,34 @@ struct SaveRequest {
   bool only_new = false;     // the upload: an order the server holds already is left alone
   // The upload of a sale made offline: it happened already, so a stored-value payment the
   // server's balance no longer covers takes what the balance holds and records the shortfall
-  // instead of refusing the order.
+  // instead of refusing the order, and a refused stock posting is left to the back office.
   bool uploaded = false;
+  // The fingerprint of an earlier attempt at this order on the server whose answer was lost:
+  // if the server holds that attempt, it is undone and this order stored in its place.
+  QString replaces;
+  // The number the till first gave an order the upload stores under a new one.
+  QString renumbered_from;
 };
 
 enum class SaveOutcome {
   Saved,
-  AlreadyStored,  // only_new, and the server had it: nothing written
+  AlreadyStored,   // only_new, and the server holds this very order: nothing written
+  NumberTaken,     // only_new, and the server holds another order of this number
+  StoredUnposted,  // uploaded and stored, but the stock posting refused it (see SaveResult)
+};
+
+// What a save did; `goods` names the goods a refused stock posting stopped at.
+struct SaveResult {
+  SaveOutcome outcome = SaveOutcome::Saved;
+  QString goods;
+  bool operator==(SaveOutcome other) const { return outcome == other; }
+};
+
+// The server holds the order (and its card debit), but the till's own record of it failed:
+// the shift's cash or the card's local copy. Saving the same order again settles it.
+class ServerSavedError : public SaveError {
+ public:
+  using SaveError::SaveError;
 };
 
 // Named moments of a save, for a caller that wants to watch it (the reliability tests stop the
@@ -90,20 +118,43 @@ using SaveStepHook = std::function<void(std::string_view step)>;
 
 // Stores the order: header and lines, the card update, the promotion quantities sold and, on
 // the server with XSTotal, the stock posting, all in one transaction; a stored-value payment
-// the card's balance does not cover refuses the save with BalanceShortText(); then the cash into
-// the shift record. On the server the shift record (in the local file) is updated after the
-// server's commit, through QTShiftPending, so a program that dies between the two leaves a
-// row that SettlePendingShiftAmounts completes. Throws SaveError (nothing stored) on failure,
-// an order that does not reconcile (OrderMismatch) included; a sale made offline and uploaded
-// is left to the server's own checks, since it was checked when it was saved and old sales must
-// still get through.
-SaveOutcome StoreOrder(TDMFM& dm, const OrderHeader& header, const std::vector<OrderLine>& lines,
-                       const SaveRequest& request, const SaveStepHook& hook = {});
+// the card's balance does not cover refuses the save with BalanceShortText(), and so does a
+// return beyond what is left of its sale (the server checks it under a lock on the sale, in
+// the same transaction); then the cash into the shift record. The order is stored with its
+// OrderFingerprint. On the server the shift record (in the local file) is updated after the
+// server's commit, through QTShiftPending, so a program that dies between the two leaves a row
+// that SettlePendingShiftAmounts completes; the row also marks the attempt as in doubt until
+// then: the next save of the same order, on the server, replaces that attempt if it landed
+// (SaveRequest::replaces), and in the local file records the doubt in QTSaveInDoubt for the
+// upload to settle. After a server save with a card, the local copy of the card follows the
+// server's balance (FollowServerCard). Throws SaveError (nothing stored) on failure, an order
+// that does not reconcile (OrderMismatch) included; ServerSavedError when the server holds the
+// order but the local part failed. A sale made offline and uploaded is left to the server's own
+// checks, since it was checked when it was saved and old sales must still get through.
+SaveResult StoreOrder(TDMFM& dm, const OrderHeader& header, const std::vector<OrderLine>& lines,
+                      const SaveRequest& request, const SaveStepHook& hook = {});
+
+// How checkout's save ended.
+enum class SaveStatus {
+  Saved,
+  Failed,      // nothing stored; the cashier was told why
+  ServerOnly,  // the server holds the sale but the till's own record failed; OK again settles it
+};
 
 // Checkout's save in the mode's database: a failure is shown in the box "保存单据错误！原因："
-// with the reason (no caption, error icon) and answers false.
-bool SaveOrder(TDMFM& dm, Ui& ui, const OrderHeader& header, const std::vector<OrderLine>& lines,
-               bool add_to_shift, const SaveStepHook& hook = {});
+// with the reason (no caption, error icon); a sale the server holds whose local part failed is
+// told as saved on the server, with what failed.
+SaveStatus SaveOrder(TDMFM& dm, Ui& ui, const OrderHeader& header,
+                     const std::vector<OrderLine>& lines, bool add_to_shift,
+                     const SaveStepHook& hook = {});
+
+// After the server changed a card's balance (a sale, a top-up): the local copy takes the
+// server's balance less what this till's sales still waiting for the upload paid from the card
+// (they were debited from the copy when made offline, and the server has not seen them), and
+// the server's points when given. So a till never spends a balance the server has spent, and
+// offline a card spends at most its last known balance less what this till spent since.
+void FollowServerCard(const Connection& local, const QString& cards_code, Money server_balance,
+                      std::optional<double> server_points);
 
 // The card's points once the order is stored: the card's total as the mode's database holds it
 // now (another till may have changed it since the card was read), or, when it cannot be read,

@@ -208,7 +208,8 @@ TEST_P(OrderSavingTest, AnOrderWhoseMoneyDoesNotAddUpIsRefusedAndNothingIsWritte
   OrderLine returned = Line(1, 100, kOrdinaryPrice, -1);
   returned.OrderNo = header.OrderNo;
   header.Amount = header.RealAmount = header.CashAmount = -100;
-  EXPECT_TRUE(SaveOrder(dm, ui, header, {returned}, true)) << ui.last().toStdString();
+  EXPECT_EQ(SaveOrder(dm, ui, header, {returned}, true), SaveStatus::Saved)
+      << ui.last().toStdString();
   EXPECT_DOUBLE_EQ(D(ShiftRow(), "SaleAmount"), -100);
 }
 
@@ -367,10 +368,12 @@ TEST_P(OnlineSavingTest, ASaveLeftUnfinishedIsSettledOnceFromWhatTheServerHolds)
   upload.on_server = true;
   upload.add_to_shift = false;
   StoreOrder(dm, header, LinesOf(lines), upload);
-  dm.conClient.Exec(u"INSERT INTO QTShiftPending VALUES (:A, :S, 100), (:B, :S, 70)"_s,
-                    {{u":A"_s, header.OrderNo},
-                     {u":B"_s, u"XS0120261210000009"_s},
-                     {u":S"_s, session.OnOverOrderNo}});
+  dm.conClient.Exec(
+      u"INSERT INTO QTShiftPending (OrderNo, ShiftNo, Amount) VALUES (:A, :S, 100), "
+      "(:B, :S, 70)"_s,
+      {{u":A"_s, header.OrderNo},
+       {u":B"_s, u"XS0120261210000009"_s},
+       {u":S"_s, session.OnOverOrderNo}});
   // The order the server holds is settled at once; the other waits for the shift close.
   EXPECT_EQ(SettlePendingShiftAmounts(dm), 1);
   EXPECT_EQ(SettlePendingShiftAmounts(dm), 0);

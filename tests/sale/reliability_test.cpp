@@ -87,8 +87,10 @@ int SaveChild() {
   std::vector<OrderLine> lines;
   BuildOrder(qEnvironmentVariable("QUILMO_TEST_ORDER"), qEnvironmentVariable("QUILMO_TEST_SHIFT"),
              u"VIP001"_s, header, lines);
-  return SaveOrder(till.dm, till.ui, header, lines, true, test::KillAtStepFromEnvironment()) ? 0
-                                                                                             : 4;
+  return SaveOrder(till.dm, till.ui, header, lines, true, test::KillAtStepFromEnvironment()) ==
+                 SaveStatus::Saved
+             ? 0
+             : 4;
 }
 const test::ChildRegistrar save_child("save", &SaveChild);
 

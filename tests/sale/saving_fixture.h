@@ -75,7 +75,7 @@ class SavingTest : public SaleTest {
   }
 
   // Saves the order as checkout does, in the mode's database.
-  bool Save() { return SaveOrder(dm, ui, header, LinesOf(lines), true); }
+  bool Save() { return SaveOrder(dm, ui, header, LinesOf(lines), true) == SaveStatus::Saved; }
 
   QSqlRecord CardRow(const QString& code, bool on_server) {
     return dm.On(on_server).FirstRow(u"SELECT * FROM QTCards WHERE CardsCode = :C"_s,

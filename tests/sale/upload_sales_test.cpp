@@ -28,6 +28,7 @@ TEST_P(UploadSalesTest, NothingToUploadSaysZeroTwiceAndOfflineTheKeyRefuses) {
       u"正在上传本地数据到服务器,请稍候.............. \r\n 共：(0)条销售记录,(0)条交接班信息"_s);
   EXPECT_FALSE(ui.progressOpen());
   EXPECT_EQ(counts.sales + counts.shifts, 0);
+  EXPECT_EQ(ui.last(), u"提示！|上传了 0 笔销售"_s);
 }
 
 TEST_P(UploadSalesTest, SalesGoUpOnceWithThePointsTheyEarnedAndTheOpenShiftStays) {
@@ -82,7 +83,8 @@ TEST_P(UploadSalesTest, SalesGoUpOnceWithThePointsTheyEarnedAndTheOpenShiftStays
             session.OnOverOrderNo);
   EXPECT_DOUBLE_EQ(D(ShiftRow(), "SaleAmount"), 300);
   EXPECT_EQ(dm.conServer.Scalar(u"SELECT OnBoxAmount FROM QTOnOverOrder"_s).toDouble(), 100);
-  EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(u"|"_s).toStdString();
+  // One box at the end, with the count: the sale already there counts as uploaded.
+  EXPECT_EQ(ui.texts(), QStringList{u"上传了 2 笔销售"_s}) << ui.texts().join(u"|"_s).toStdString();
 }
 
 TEST_P(UploadSalesTest, AFailingSaleIsReportedAndStaysWhileTheOthersGoUp) {
@@ -98,8 +100,10 @@ TEST_P(UploadSalesTest, AFailingSaleIsReportedAndStaysWhileTheOthersGoUp) {
   const UploadCounts counts = UploadSales(dm, ui);
   EXPECT_EQ(counts.sales_failed, 1);
   EXPECT_EQ(counts.sales_uploaded, 1);
-  EXPECT_EQ(ui.texts().back(), u"上传销售单[XS0120261210000001]失败！"_s);
-  EXPECT_TRUE(ui.texts().front().startsWith(u"保存单据错误！原因："_s));
+  // One box for the failing sale, with its number and the reason, and the count at the end.
+  ASSERT_EQ(ui.texts().size(), 2) << ui.texts().join(u"|"_s).toStdString();
+  EXPECT_TRUE(ui.texts().front().startsWith(u"上传销售单[XS0120261210000001]失败！原因："_s));
+  EXPECT_EQ(ui.texts().back(), u"上传了 1 笔销售，1 笔留在本机待下次上传"_s);
   EXPECT_EQ(dm.conClient.Scalar(u"SELECT OrderNo FROM QTSaleOrder"_s).toString(),
             u"XS0120261210000001"_s);
   EXPECT_EQ(Count(u"QTSaleOrder"_s, u"XS0120261210000001"_s, true), 0);

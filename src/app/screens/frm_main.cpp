@@ -93,6 +93,7 @@ TfrmMain::TfrmMain(AppContext& app, const MainMenu& menu, QWidget* parent)
   lblCashier = status_label("lblCashier");
   lblDate = status_label("lblDate");
   lblDownload = status_label("lblDownload");
+  lblWaiting = status_label("lblWaiting");
   auto* strip = new QHBoxLayout(pnlStatus);
   strip->setContentsMargins(30, 4, 30, 4);
   strip->setSpacing(28);
@@ -100,6 +101,7 @@ TfrmMain::TfrmMain(AppContext& app, const MainMenu& menu, QWidget* parent)
   strip->addWidget(lblShop);
   strip->addWidget(lblCashier);
   strip->addStretch(1);
+  strip->addWidget(lblWaiting);
   strip->addWidget(lblDownload);
   strip->addWidget(lblDate);
   status_timer_ = new QTimer(this);
@@ -140,6 +142,8 @@ void TfrmMain::RefreshStatus() {
   lblDate->setText(status.date);
   lblDownload->setText(status.download);
   lblDownload->setVisible(!status.download.isEmpty());
+  lblWaiting->setText(status.waiting);
+  lblWaiting->setVisible(!status.waiting.isEmpty());
 }
 
 bool TfrmMain::FormKeyDown(QKeyEvent* event) {

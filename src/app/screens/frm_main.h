@@ -31,6 +31,7 @@ class TfrmMain : public TfrmRootFullSreen {
   QLabel* lblCashier;
   QLabel* lblDate;
   QLabel* lblDownload;
+  QLabel* lblWaiting;
 
   // Shows the mode, shop, cashier, date and download as they are now. Runs after every
   // command and once a second while the window shows, which catches the end of the
