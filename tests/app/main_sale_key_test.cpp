@@ -451,6 +451,7 @@ TEST_F(MainSaleKeyTest, CtrlSUploadsTheSalesKeptOffline) {
           .toInt(),
       1);
   EXPECT_EQ(dm.conClient.Scalar(u"SELECT COUNT(*) FROM QTSaleOrder"_s).toInt(), 0);
+  EXPECT_TRUE(ui.texts().contains(u"上传了 1 笔销售"_s)) << ui.texts().join(u"|"_s).toStdString();
 }
 
 // Every key that changes the lines brings the total label and the pole display with it: a

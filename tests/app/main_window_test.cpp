@@ -179,6 +179,14 @@ TEST_F(MainWindowTest, TheStatusStripFollowsTheModeAndTheBackgroundDownload) {
   EXPECT_EQ(window->lblDownload->text(), QStringLiteral("正在后台下载资料……"));
   session.DownloadRunning = false;
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window->lblDownload->isVisible(); }, 3000));
+
+  // A sale kept offline waits for the upload: the strip says how many do.
+  EXPECT_FALSE(window->lblWaiting->isVisible());
+  dm.conClient.Exec(
+      QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, Amount, RealAmount, CashAmount) "
+                     "VALUES ('XS012026120900001', 99, 99, 99)"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->lblWaiting->isVisible(); }, 3000));
+  EXPECT_EQ(window->lblWaiting->text(), QStringLiteral("待上传销售：1 笔"));
 }
 
 TEST_F(MainWindowTest, TheWindowTakesTheKeyboardBackWhenABoxCloses) {

@@ -237,6 +237,21 @@ TEST_F(ConnectServerTest, SwitchModeLeavesOnlineAtOnceAndComesBackWithTheStoredS
   EXPECT_TRUE(ui.last().endsWith(QStringLiteral("。")));
 }
 
+// Back online, the sales kept offline go up at once, and the cashier sees how many.
+TEST_F(ConnectServerTest, BackOnlineTheSalesKeptOfflineGoUpWithTheirCount) {
+  ASSERT_TRUE(Connect(ServerName()));
+  EXPECT_TRUE(SwitchMode(app));
+  dm.conClient.Exec(
+      QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, Amount, RealAmount, CashAmount) "
+                     "VALUES ('XS012026120900001', 99, 99, 99)"));
+  EXPECT_TRUE(SwitchMode(app));
+  EXPECT_TRUE(session.IsOnline);
+  EXPECT_EQ(ui.last(), QStringLiteral("提示！|上传了 1 笔销售"));
+  EXPECT_EQ(ui.progressTexts().size(), 1);
+  EXPECT_EQ(dm.conServer.Scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 1);
+  EXPECT_EQ(dm.conClient.Scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 0);
+}
+
 TEST_F(ShellTest, ShopIsRegisteredNeedsBothKeysAndOnlineTheShop) {
   dm.conServer.Exec(
       QStringLiteral("INSERT INTO QTShop (ShopNo, ShopName, StoreNo) VALUES ('01', 'A', 'S1')"));

@@ -320,6 +320,34 @@ TEST_P(OnlineCheckoutTest, TheServerLostAtCheckoutLeavesNothingAndTheSameOrderIs
   EXPECT_EQ(D(CardRow(u"VIP001"_s, false), "PointTotal"), 10);
 }
 
+// The server stored the sale but the till's own part (the shift's cash) failed: the cashier is
+// told the sale is on the server and what failed, never that it failed; the checkout stays
+// open, and OK again settles it without a second order or a second debit.
+TEST_P(OnlineCheckoutTest, ASaleTheServerHoldsIsNeverToldAsFailedAndOkAgainSettlesIt) {
+  NewOrder(u"XS0120261210000001"_s, {u"A001"_s}, u"VIP001"_s);
+  dm.conClient.Exec(
+      u"CREATE TRIGGER shift_fails BEFORE UPDATE ON QTOnOverOrder "
+      "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s);
+  ui.OnCheckout([&](CheckoutFlow& flow) {
+    flow.ReceivedEdited(u"100"_s);
+    EXPECT_EQ(flow.Confirm(), CheckoutFlow::OkResult::Failed);
+    EXPECT_EQ(ui.texts().back(),
+              u"单据[XS0120261210000001]已保存到服务器，但本机记录失败：disk I/O error\r\n"
+              "请再按确定完成。"_s);
+    EXPECT_FALSE(ui.texts().contains(u"保存单据失败！"_s));
+    EXPECT_EQ(Count(u"QTSaleOrder"_s, header.OrderNo, true), 1);
+    dm.conClient.Exec(u"DROP TRIGGER shift_fails"_s);
+    EXPECT_EQ(flow.Confirm(), CheckoutFlow::OkResult::Saved);
+  });
+  ASSERT_TRUE(Checkout(pay, order).saved);
+  EXPECT_EQ(Count(u"QTSaleOrder"_s, header.OrderNo, true), 1);
+  EXPECT_EQ(dm.conServer.Scalar(u"SELECT TotalSaleCount FROM QTCards WHERE CardsCode = 'VIP001'"_s)
+                .toInt(),
+            1);
+  EXPECT_DOUBLE_EQ(D(ShiftRow(), "SaleAmount"), 100);
+  EXPECT_EQ(dm.conClient.Scalar(u"SELECT COUNT(*) FROM QTShiftPending"_s).toInt(), 0);
+}
+
 // The checkout opened through its port, shown as the real dialog, driven by keys.
 class ScreenUi : public test::ScriptedUi {
  public:
