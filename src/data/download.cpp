@@ -192,11 +192,30 @@ void Guarded(Run& run, const QString& table, Body&& body) {
   server.Exec(QStringLiteral("RELEASE SAVEPOINT download_table"));
 }
 
+// A card's balance on the server does not hold what this till's sales still waiting for the
+// upload paid from it; the till's copy did, and keeps doing so after a download brings the
+// server's row: otherwise the same money could be spent again offline. `card_no` narrows it to
+// one downloaded card; without it, every card.
+void KeepWaitingCardDebits(const Connection& local, const QVariant& card_no = {}) {
+  QString sql = QStringLiteral(
+      "UPDATE QTCards SET Amount = ROUND(COALESCE(Amount, 0) - (SELECT COALESCE(SUM(s.CardAmount), "
+      "0) FROM QTSaleOrder s WHERE s.CardCode = QTCards.CardsCode), 4) WHERE CardsCode IN "
+      "(SELECT CardCode FROM QTSaleOrder WHERE CardAmount > 0)");
+  QVariantMap params;
+  if (card_no.isValid()) {
+    sql += QStringLiteral(" AND CardNo = :CardNo");
+    params.insert(QStringLiteral(":CardNo"), card_no);
+  }
+  local.ExecKept(sql, params);
+}
+
 void CountedStep(Run& run, const QString& table, const QString& key) {
   TDMFM& dm = run.dm;
+  const bool cards = table == QLatin1StringView("QTCards");
   if (run.kind == kFullDownload) {
     const int m = ServerMax(dm, table);
     WholeTableStep(dm, table);
+    if (cards) KeepWaitingCardDebits(dm.conClient);
     WriteCounter(dm, table, {m, run.snapshot.horizon});
     return;
   }
@@ -210,6 +229,7 @@ void CountedStep(Run& run, const QString& table, const QString& key) {
     Transaction tx(dm.conClient);
     if (LocalEmpty(dm, table)) {
       FillEmptyTable(dm, table, select, params);
+      if (cards) KeepWaitingCardDebits(dm.conClient);
     } else {
       QSqlQuery rows = dm.conServer.Query(select, params);
       const int key_at = rows.record().indexOf(key);
@@ -221,6 +241,7 @@ void CountedStep(Run& run, const QString& table, const QString& key) {
       while (rows.next()) {
         dm.conClient.ExecKept(remove, {{QStringLiteral(":Key"), rows.value(key_at)}});
         if (add) add->Insert(rows);
+        if (cards) KeepWaitingCardDebits(dm.conClient, rows.value(key_at));
       }
     }
     WriteCounter(dm, table, {m, run.snapshot.horizon});

@@ -243,6 +243,33 @@ TEST_F(DownloadTest, ARowChangedLaterUnderTheSameCounterIsFetched) {
             QStringList{QStringLiteral("local")});
 }
 
+// A card the till paid from offline, its sale still waiting for the upload: the downloaded
+// row holds the server's balance, which does not know that sale, so the copy keeps the debit,
+// whichever way the download brings the row.
+TEST_F(DownloadTest, ACardRefreshedByADownloadKeepsWhatWaitingSalesPaidFromIt) {
+  Server(QStringLiteral("UPDATE QTCards SET Amount = 100 WHERE CardNo = 'K1';"));
+  Local(QStringLiteral(
+      "INSERT INTO QTSaleOrder (OrderNo, CardCode, Amount, RealAmount, CardAmount) VALUES "
+      "('XS1', '8001', 30, 30, 30), ('XS2', '8001', 5, 5, 0), ('XS3', '9009', 7, 7, 7);"));
+  auto balance = [&] {
+    return dm.conClient.Scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardNo = 'K1'"))
+        .toDouble();
+  };
+  for (const int kind : {kIncrementalDownload, kFullDownload, kIncrementalDownload}) {
+    // Another till's change on the server brings the row down again.
+    Server(QStringLiteral(
+        "UPDATE QTCards SET Amount = Amount - 10, DownLogNo = DownLogNo + 1 WHERE CardNo = 'K1';"));
+    ASSERT_TRUE(QuietDownload(kind).finished) << kind;
+    EXPECT_DOUBLE_EQ(balance(),
+                     dm.conServer
+                             .Scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardNo = "
+                                                    "'K1'"))
+                             .toDouble() -
+                         30)
+        << kind;
+  }
+}
+
 TEST_F(DownloadTest, AChangedGoodsBringsItsBarcodesAndGroupsAndUnchangedGoodsKeepTheirs) {
   ASSERT_TRUE(Download(kIncrementalDownload).finished);
   // G2 moves to the blue colour group and the second size group, gains a barcode and loses
