@@ -312,7 +312,7 @@ void CheckoutFlow::DriveDevices() {
 
 CheckoutResult Checkout(PaymentContext& pay, Order& order, StoredValuePart part) {
   // Cash of an online sale that a stopped program never added to its shift is added first.
-  SettlePendingShiftAmounts(pay.dm);
+  SettlePendingShiftAmounts(pay.dm, /*final=*/false, order.header.OrderNo);
   CheckoutFlow flow(pay, order, part);
   pay.ui.ShowCheckout(flow);
   CheckoutResult result;

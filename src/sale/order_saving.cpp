@@ -500,7 +500,7 @@ double CardPointsAfterSale(TDMFM& dm, const OrderHeader& header,
   return RoundPoints(before + OrderPoints(header, lines, dm.session()));
 }
 
-int SettlePendingShiftAmounts(TDMFM& dm, bool final) {
+int SettlePendingShiftAmounts(TDMFM& dm, bool final, const QString& keep) {
   if (!dm.session().IsOnline || !dm.conServer.isOpen()) return 0;
   int settled = 0;
   try {
@@ -509,6 +509,7 @@ int SettlePendingShiftAmounts(TDMFM& dm, bool final) {
                        "ORDER BY OrderNo"));
     for (const QSqlRecord& row : pending) {
       const QString order_no = row.value(0).toString();
+      if (order_no == keep) continue;
       const QString attempt = row.value(3).toString();
       const QVariant held =
           dm.conServer

@@ -184,7 +184,9 @@ void AddToShiftAmount(const Connection& local, const QString& shift_no, const QS
 // the server does not hold stays, since a save of it may still be on its way or be tried again,
 // until the final settling at the shift close drops it. Needs the server; offline, or when it
 // cannot be asked, the rows wait. Returns how many rows were settled.
-int SettlePendingShiftAmounts(TDMFM& dm, bool final = false);
+// `keep` is the order being checked out: its row is the doubt its next save settles (and
+// replaces on the server), not the cash of a program that stopped.
+int SettlePendingShiftAmounts(TDMFM& dm, bool final = false, const QString& keep = {});
 
 // The header and lines of an order stored in the local file.
 bool ReadStoredOrder(const Connection& local, const QString& order_no, OrderHeader& header,

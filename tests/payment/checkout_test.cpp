@@ -337,9 +337,14 @@ TEST_P(OnlineCheckoutTest, ASaleTheServerHoldsIsNeverToldAsFailedAndOkAgainSettl
     EXPECT_FALSE(ui.texts().contains(u"保存单据失败！"_s));
     EXPECT_EQ(Count(u"QTSaleOrder"_s, header.OrderNo, true), 1);
     dm.conClient.Exec(u"DROP TRIGGER shift_fails"_s);
+  });
+  // The cashier leaves the checkout (Esc) and comes back (F12) before pressing OK again.
+  EXPECT_FALSE(Checkout(pay, order).saved);
+  ui.OnCheckout([&](CheckoutFlow& flow) {
+    flow.ReceivedEdited(u"100"_s);
     EXPECT_EQ(flow.Confirm(), CheckoutFlow::OkResult::Saved);
   });
-  ASSERT_TRUE(Checkout(pay, order).saved);
+  ASSERT_TRUE(Checkout(pay, order).saved) << ui.texts().join(u"|"_s).toStdString();
   EXPECT_EQ(Count(u"QTSaleOrder"_s, header.OrderNo, true), 1);
   EXPECT_EQ(dm.conServer.Scalar(u"SELECT TotalSaleCount FROM QTCards WHERE CardsCode = 'VIP001'"_s)
                 .toInt(),
