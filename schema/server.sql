@@ -710,19 +710,17 @@ AS $$
 DECLARE
   v BIGINT;
 BEGIN
-  IF p_table = 'QTSaleOrder' THEN
-    SELECT max(substr(o.OrderNo, length(p_prefix) + 1)::BIGINT) INTO v FROM QTSaleOrder o
-     WHERE o.OrderNo LIKE replace(replace(replace(p_prefix, '\', '\\'), '%', '\%'), '_', '\_')
-                          || '%'
-       AND length(o.OrderNo) = length(p_prefix) + p_digits
-       AND substr(o.OrderNo, length(p_prefix) + 1) ~ '^[0-9]+$';
-  ELSIF p_table = 'QTOnOverOrder' THEN
-    SELECT max(substr(o.OrderNo, length(p_prefix) + 1)::BIGINT) INTO v FROM QTOnOverOrder o
-     WHERE o.OrderNo LIKE replace(replace(replace(p_prefix, '\', '\\'), '%', '\%'), '_', '\_')
-                          || '%'
-       AND length(o.OrderNo) = length(p_prefix) + p_digits
-       AND substr(o.OrderNo, length(p_prefix) + 1) ~ '^[0-9]+$';
+  -- The table's name is one of two, never the caller's text.
+  IF p_table NOT IN ('QTSaleOrder', 'QTOnOverOrder') THEN
+    RETURN 0;
   END IF;
+  EXECUTE format('SELECT max(substr(o.OrderNo, length($1) + 1)::BIGINT) FROM %I o '
+                 'WHERE o.OrderNo LIKE $2 AND length(o.OrderNo) = length($1) + $3 '
+                 'AND substr(o.OrderNo, length($1) + 1) ~ ''^[0-9]+$''', lower(p_table))
+    INTO v
+    USING p_prefix,
+          replace(replace(replace(p_prefix, '\', '\\'), '%', '\%'), '_', '\_') || '%',
+          p_digits;
   RETURN coalesce(v, 0);
 END;
 $$;
